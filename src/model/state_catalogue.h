@@ -1,0 +1,23 @@
+// The 26 states of Brazil as the game knows them: number, name, code and pictures.
+#pragma once
+
+#include <cstdint>
+
+// A state's row in the catalogue, counted from 1; 0 names no state.
+using StateId = std::int32_t;
+
+constexpr StateId kStateCount = 26;
+
+struct StateEntry {
+    const char* name;
+    const char* code;
+    const char* picturePath;
+    const char* redPicturePath;
+};
+
+// Row k - 1 holds StateId k.
+extern const StateEntry StateCatalogue[kStateCount];
+
+// Defined for 1..kStateCount only.
+const StateEntry& stateEntry(StateId id);
+const char* stateName(StateId id);
