@@ -54,8 +54,8 @@ TEST(StateList, MatchesReferenceModelOverRandomSequences) {
             // Few distinct states, so that repeats and misses are common.
             StateId state = static_cast<StateId>(random() % 6 + 1);
             int operation = static_cast<int>(random() % 3);
-            SCOPED_TRACE(testing::Message() << "sequence " << sequence << " step " << step
-                                            << " op " << operation << " state " << state);
+            SCOPED_TRACE(testing::Message() << "sequence " << sequence << " step " << step << " op "
+                                            << operation << " state " << state);
             size_t at = 0;
             while (at < model.size() && model[at] != state) {
                 ++at;
@@ -117,22 +117,21 @@ TEST_P(StateListEdge, LeavesRingAndCursorAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateListEdge,
-    testing::Values(
-        EdgeCase{"find on empty", {}, 'f', 3, false, {}, -1},
-        EdgeCase{"remove on empty", {}, 'r', 3, false, {}, -1},
-        EdgeCase{"find absent in single", {7}, 'f', 3, false, {7}, 0},
-        EdgeCase{"find absent in longer", {7, 8, 9}, 'f', 3, false, {7, 8, 9}, 0},
-        EdgeCase{"find the tail", {7, 8, 9}, 'f', 9, true, {7, 8, 9}, 2},
-        EdgeCase{"find the middle", {7, 8, 9}, 'f', 8, true, {7, 8, 9}, 1},
-        EdgeCase{"remove the only node", {7}, 'r', 7, false, {}, -1},
-        EdgeCase{"remove head of two", {7, 8}, 'r', 7, false, {8}, 0},
-        EdgeCase{"remove tail of two", {7, 8}, 'r', 8, false, {7}, 0},
-        EdgeCase{"remove head of longer", {7, 8, 9}, 'r', 7, false, {8, 9}, 0},
-        EdgeCase{"remove tail of longer", {7, 8, 9}, 'r', 9, false, {7, 8}, 0},
-        EdgeCase{"remove middle", {7, 8, 9, 10}, 'r', 8, false, {7, 9, 10}, 1},
-        EdgeCase{"remove absent", {7, 8, 9}, 'r', 3, false, {7, 8, 9}, 0},
-        EdgeCase{"find first of twins", {7, 8, 7}, 'f', 7, true, {7, 8, 7}, 0},
-        EdgeCase{"remove first of twins", {8, 7, 9, 7}, 'r', 7, false, {8, 9, 7}, 1}),
+    testing::Values(EdgeCase{"find on empty", {}, 'f', 3, false, {}, -1},
+                    EdgeCase{"remove on empty", {}, 'r', 3, false, {}, -1},
+                    EdgeCase{"find absent in single", {7}, 'f', 3, false, {7}, 0},
+                    EdgeCase{"find absent in longer", {7, 8, 9}, 'f', 3, false, {7, 8, 9}, 0},
+                    EdgeCase{"find the tail", {7, 8, 9}, 'f', 9, true, {7, 8, 9}, 2},
+                    EdgeCase{"find the middle", {7, 8, 9}, 'f', 8, true, {7, 8, 9}, 1},
+                    EdgeCase{"remove the only node", {7}, 'r', 7, false, {}, -1},
+                    EdgeCase{"remove head of two", {7, 8}, 'r', 7, false, {8}, 0},
+                    EdgeCase{"remove tail of two", {7, 8}, 'r', 8, false, {7}, 0},
+                    EdgeCase{"remove head of longer", {7, 8, 9}, 'r', 7, false, {8, 9}, 0},
+                    EdgeCase{"remove tail of longer", {7, 8, 9}, 'r', 9, false, {7, 8}, 0},
+                    EdgeCase{"remove middle", {7, 8, 9, 10}, 'r', 8, false, {7, 9, 10}, 1},
+                    EdgeCase{"remove absent", {7, 8, 9}, 'r', 3, false, {7, 8, 9}, 0},
+                    EdgeCase{"find first of twins", {7, 8, 7}, 'f', 7, true, {7, 8, 7}, 0},
+                    EdgeCase{"remove first of twins", {8, 7, 9, 7}, 'r', 7, false, {8, 9, 7}, 1}),
     [](const testing::TestParamInfo<EdgeCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {

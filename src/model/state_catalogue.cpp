@@ -1,6 +1,7 @@
 #include "state_catalogue.h"
 
-#define QUIVARA_STATE(name, code) {name, code, "img/estados/" code ".png", "img/estadosRed/" code ".png"}
+#define QUIVARA_STATE(name, code)                                                                  \
+    { name, code, "img/estados/" code ".png", "img/estadosRed/" code ".png" }
 
 // A compiled constant: complete before main runs and never written.
 const StateEntry StateCatalogue[kStateCount] = {
@@ -34,6 +35,10 @@ const StateEntry StateCatalogue[kStateCount] = {
 
 #undef QUIVARA_STATE
 
-const StateEntry& stateEntry(StateId id) { return StateCatalogue[id - 1]; }
+const StateEntry& stateEntry(StateId id) {
+    return StateCatalogue[id - 1];
+}
 
-const char* stateName(StateId id) { return stateEntry(id).name; }
+const char* stateName(StateId id) {
+    return stateEntry(id).name;
+}

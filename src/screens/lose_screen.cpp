@@ -1,0 +1,20 @@
+#include "assets.h"
+#include "game_window.h"
+#include "round.h"
+#include "screen_flow.h"
+
+Screen runLoseScreen() {
+    drawInfoBar();
+    // The states the player missed come up in red, one per flip, in draw order.
+    for (StateId state : gameRound.drawnStates) {
+        if (gameRound.pending.find(state)) {
+            al_draw_bitmap(assets.redStatePictures[state], 0, 0, 0);
+            flipDisplay();
+        }
+    }
+    al_draw_bitmap(assets.losePicture, 0, 0, 0);
+    drawPlayAgainPrompt();
+    flipDisplay();
+    waitForClick();
+    return Screen::Start;
+}

@@ -1,0 +1,34 @@
+#include "assets.h"
+#include "game_window.h"
+#include "map_regions.h"
+#include "round.h"
+#include "screen_flow.h"
+
+Screen runMapScreen() {
+    al_clear_to_color(assets.backgroundRed);
+    al_draw_bitmap(assets.mapPicture, 0, 0, 0);
+    drawInfoBar();
+    StateList& pending = gameRound.pending;
+    for (;;) {
+        if (pending.head == nullptr || gameRound.hitCount == kRoundSize) {
+            return Screen::Win;
+        }
+        if (gameRound.errorCount > kErrorLimit) {
+            return Screen::Lose;
+        }
+        ClickPosition click = waitForClick();
+        StateId id = hitTestMap(click.x, click.y);
+        if (id == 0) {
+            // Outside every state: neither a hit nor an error.
+        } else if (pending.find(id)) {
+            al_draw_bitmap(assets.statePictures[id], 0, 0, 0);
+            flipDisplay();
+            ++gameRound.hitCount;
+            pending.remove(id);
+        } else {
+            // Not drawn for this game, or already found (its picture stays lit).
+            ++gameRound.errorCount;
+        }
+        drawInfoBar();
+    }
+}

@@ -1,0 +1,27 @@
+#include "assets.h"
+#include "game_window.h"
+#include "round.h"
+#include "screen_flow.h"
+
+namespace {
+constexpr double kMemorizePauseSeconds = 2.0;
+}
+
+Screen runMemorizeScreen() {
+    drawRound();
+    al_clear_to_color(assets.backgroundRed);
+    al_draw_bitmap(assets.scrollPicture, 0, 0, 0);
+    ALLEGRO_COLOR white = al_map_rgb(255, 255, 255);
+    al_draw_textf(assets.smallFont, white, 50, 20, 0, "A lista de estados para memorizar eh:");
+    for (int slot = 0; slot < kRoundSize; ++slot) {
+        al_draw_textf(assets.largeFont, al_map_rgb(102, 0, 0), 100, 100 + 80 * slot, 0, "%s",
+                      stateName(gameRound.drawnStates[slot]));
+    }
+    flipDisplay();
+    // Clicks and close requests made meanwhile wait in the queue.
+    al_rest(kMemorizePauseSeconds);
+    al_draw_textf(assets.smallFont, white, 150, 500, 0, "Clique para continuar");
+    flipDisplay();
+    waitForClick();
+    return Screen::Map;
+}

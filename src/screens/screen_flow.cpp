@@ -1,0 +1,51 @@
+#include "screen_flow.h"
+
+#include "game_window.h"
+#include "round.h"
+
+#include <cstdlib>
+
+namespace {
+
+Screen runScreen(Screen screen) {
+    switch (screen) {
+    case Screen::Start:
+        return runStartScreen();
+    case Screen::Memorize:
+        return runMemorizeScreen();
+    case Screen::Map:
+        return runMapScreen();
+    case Screen::Win:
+        return runWinScreen();
+    case Screen::Lose:
+        return runLoseScreen();
+    }
+    return Screen::Start;
+}
+
+} // namespace
+
+void runScreenFlow() {
+    Screen current = Screen::Start;
+    for (;;) {
+        Screen next = runScreen(current);
+        if (current == Screen::Win || current == Screen::Lose) {
+            gameRound.errorCount = 0;
+            gameRound.hitCount = 0;
+        }
+        current = next;
+    }
+}
+
+ClickPosition waitForClick() {
+    for (;;) {
+        ALLEGRO_EVENT event;
+        al_wait_for_event(gameWindow.eventQueue, &event);
+        if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN) {
+            return ClickPosition{event.mouse.x, event.mouse.y};
+        }
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
+            std::exit(0);
+        }
+    }
+}
