@@ -1,0 +1,209 @@
+"""What the window tests share: the paths CTest passes in, a game session under a fixed clock,
+and what each screen of the game should look like, built from the pictures in img/."""
+
+import os
+import sys
+import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The folder the game runs from and whose img/ the tests compare against.
+ROOT = os.environ.get("QUIVARA_ROOT", SOURCE)
+sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
+
+import numpy as np  # noqa: E402
+
+from quivara_harness import (GOLD, GREEN, NAME_RED, RED, STATE_NAMES, WHITE, Game,  # noqa: E402,F401
+                             HarnessError, Pictures, Xvfb, click_points, print_draw)
+
+BINARY = os.environ.get("QUIVARA_BINARY", os.path.join(SOURCE, "build", "quivara"))
+CLOSE_WINDOW = os.environ.get("QUIVARA_CLOSE_WINDOW", os.path.join(SOURCE, "build", "tools",
+                                                                   "close_window"))
+PRINT_DRAW = os.environ.get("QUIVARA_PRINT_DRAW", os.path.join(SOURCE, "build", "tools",
+                                                               "print_draw"))
+TIME_SHIM = os.environ.get("QUIVARA_TIME_SHIM", os.path.join(SOURCE, "build", "tools",
+                                                             "time_shim.so"))
+SCREENS = os.environ.get("QUIVARA_SCREENS", os.path.join(SOURCE, "build", "screens"))
+os.environ.setdefault("QUIVARA_CLOSE_WINDOW", CLOSE_WINDOW)
+
+# A calendar second under which the game draws five states; any value works, the tests ask
+# print_draw what it draws.
+SECOND = 1700000000
+
+PICTURES = Pictures(ROOT)
+POINTS = click_points(PRINT_DRAW)
+OUTSIDE = POINTS[0]
+
+COUNTER_ERRORS = (113, 465)
+COUNTER_HITS = (113, 501)
+PLAY_AGAIN = "Clique para jogar novamente!"
+
+
+def save(shot, name):
+    os.makedirs(SCREENS, exist_ok=True)
+    shot.save(os.path.join(SCREENS, name + ".png"))
+
+
+def draw_at(second):
+    return print_draw(PRINT_DRAW, second, TIME_SHIM)
+
+
+def not_drawn(drawn, count):
+    return [s for s in range(1, 27) if s not in drawn][:count]
+
+
+# -- what the screens look like
+P = PICTURES
+
+
+def _text_mask(*texts):
+    return P.box_mask([P.text_box(t, x, y, size) for t, x, y, size in texts])
+
+
+COUNTER_TEXT = (("00", *COUNTER_ERRORS, 26), ("00", *COUNTER_HITS, 26))
+START_TEXT = (("Clique para jogar!", 185, 20, 26),)
+PROMPT_TEXT = (("Clique para continuar", 150, 500, 26),)
+HEADING_TEXT = (("A lista de estados para memorizar eh:", 50, 20, 26),)
+PLAY_AGAIN_TEXT = ((PLAY_AGAIN, 113, 565, 26),)
+
+
+def names_text(drawn):
+    return tuple((STATE_NAMES[s - 1], 100, 100 + 80 * i, 40) for i, s in enumerate(drawn))
+
+
+def loading_first_frame():
+    return P.frame(RED, ["loading"])
+
+
+def start_expected(first=True):
+    return P.frame(GREEN, ["start", "topbar"])
+
+
+def start_mask(first=True):
+    """Pixels the start screen decides: all of them on the first (green beneath), else those the
+    two pictures cover; never the prompt."""
+    keep = ~_text_mask(*START_TEXT)
+    if not first:
+        keep &= P.opaque("start") | P.opaque("topbar")
+    return keep
+
+
+def memorise_expected():
+    return P.frame(RED, ["scroll"])
+
+
+def memorise_mask(drawn=None):
+    texts = HEADING_TEXT + PROMPT_TEXT
+    if drawn is not None:
+        texts += names_text(drawn)
+    else:
+        texts += tuple(("Rio Grande do Norte", 100, 100 + 80 * i, 40) for i in range(5))
+    return ~_text_mask(*texts)
+
+
+def map_layers(found):
+    return ["map"] + [("state", s) for s in found] + ["info"]
+
+
+def map_expected(found=()):
+    return P.frame(RED, map_layers(found))
+
+
+def map_mask():
+    return ~_text_mask(*COUNTER_TEXT)
+
+
+def win_expected(found):
+    return P.frame(RED, map_layers(found) + ["win"])
+
+
+def lose_expected(found, missed):
+    return P.frame(RED, map_layers(found) + [("red", s) for s in missed] + ["lose"])
+
+
+def end_mask():
+    return ~_text_mask(*COUNTER_TEXT, *PLAY_AGAIN_TEXT)
+
+
+def shows(expected, mask, level=0.97, tol=12):
+    return lambda shot: P.match(shot, expected, mask, tol) >= level
+
+
+def prompt_ink(shot, text=PROMPT_TEXT, colour=WHITE):
+    """Pixels of the given colour (within 40) inside the prompt's box."""
+    x0, y0, x1, y1 = P.text_box(*text[0][:3], text[0][3])
+    a = np.asarray(shot, np.int16)[y0:y1, x0:x1]
+    return int((np.abs(a - np.array(colour)).max(axis=2) <= 40).sum())
+
+
+def counters(shot, background):
+    errors, _ = P.read_number(shot, background, *COUNTER_ERRORS)
+    hits, _ = P.read_number(shot, background, *COUNTER_HITS)
+    return errors, hits
+
+
+class Session:
+    """One run of the game in its own Xvfb under a fixed calendar second."""
+
+    def __init__(self, test, second=SECOND, binary=BINARY, env=None, preload=(TIME_SHIM,)):
+        self.test = test
+        self.x = Xvfb()
+        extra = {"QUIVARA_TEST_TIME": str(second)}
+        extra.update(env or {})
+        self.game = Game(self.x, binary, cwd=ROOT, env=extra, preload=preload)
+        test.addCleanup(self.x.stop)
+        self.drawn = draw_at(second)
+
+    # -- waits for each screen
+    def wait(self, expected, mask, what, timeout=20, level=0.97):
+        return self.game.wait_screen(shows(expected, mask, level), what, timeout=timeout)
+
+    def wait_start(self, first=True, timeout=20):
+        return self.wait(start_expected(first), start_mask(first), "the start screen", timeout)
+
+    def wait_memorise(self, prompt=None, timeout=10):
+        expected, mask = memorise_expected(), memorise_mask(self.drawn)
+
+        def ready(shot):
+            if P.match(shot, expected, mask) < 0.97:
+                return False
+            return prompt is None or (prompt_ink(shot) > 150) == prompt
+
+        return self.game.wait_screen(ready, "the memorise screen", timeout=timeout)
+
+    def wait_map(self, found=(), timeout=10):
+        return self.wait(map_expected(found), map_mask(), f"the map with {list(found)} lit",
+                         timeout)
+
+    def wait_win(self, found, timeout=10):
+        return self.wait(win_expected(found), end_mask(), "the win screen", timeout)
+
+    def wait_lose(self, found, missed, timeout=10):
+        return self.wait(lose_expected(found, missed), end_mask(), "the lose screen", timeout)
+
+    def click_state(self, state, button=1):
+        self.game.click(*POINTS[state], button=button)
+
+    def to_map(self, first=True):
+        """From the start screen to the map of a new game."""
+        self.wait_start(first)
+        self.game.click(300, 300)
+        self.wait_memorise(prompt=True)
+        self.game.click(300, 300)
+        return self.wait_map()
+
+    def close_and_status(self, timeout=15):
+        self.game.close()
+        return self.game.wait_exit(timeout)
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"{what} within {timeout} s")
+
+
+__all__ = [name for name in dir() if not name.startswith("__")] + ["unittest"]

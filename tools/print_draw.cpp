@@ -1,0 +1,81 @@
+// Tells the window tests what the game's own model code does, so they need not copy it.
+//   print_draw           the five StateIds drawRound() draws now, on one line, in draw order
+//                        (run it under the same time shim and second as the game)
+//   print_draw --points  one line "id x y" per state: a point well inside its click area
+//                        (hitTestMap answers the state there and all around it), then a line
+//                        "0 x y": a point outside every area
+#include "map_regions.h"
+#include "round.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMargin = 3;
+
+// True when hitTestMap answers `id` on the whole square of side 2 * kMargin + 1 around (x, y).
+bool solid(StateId id, int x, int y) {
+    for (int dy = -kMargin; dy <= kMargin; ++dy) {
+        for (int dx = -kMargin; dx <= kMargin; ++dx) {
+            if (hitTestMap(x + dx, y + dy) != id) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The solid point nearest to (cx, cy) inside the given bounds.
+bool nearestSolid(StateId id, int cx, int cy, int x0, int x1, int y0, int y1, int& px, int& py) {
+    long best = -1;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+            if ((best < 0 || d < best) && solid(id, x, y)) {
+                best = d;
+                px = x;
+                py = y;
+            }
+        }
+    }
+    return best >= 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--points") == 0) {
+        for (const MapRegion& r : kMapRegions) {
+            int x = 0, y = 0;
+            if (!nearestSolid(r.state, (r.xFrom + r.xTo) / 2, (r.yFrom + r.yTo) / 2, r.xFrom, r.xTo,
+                              r.yFrom, r.yTo, x, y)) {
+                std::fprintf(stderr, "print_draw: state %d has no solid point\n", r.state);
+                return 1;
+            }
+            std::printf("%d %d %d\n", r.state, x, y);
+        }
+        int x = 0, y = 0;
+        // Away from the window's edges and from the counters panel at the bottom left.
+        if (!nearestSolid(0, 300, 300, 20, 579, 20, 440, x, y)) {
+            std::fprintf(stderr, "print_draw: no point lies outside every area\n");
+            return 1;
+        }
+        std::printf("0 %d %d\n", x, y);
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: print_draw [--points]\n");
+        return 2;
+    }
+    drawRound();
+    for (int slot = 0; slot < kRoundSize; ++slot) {
+        std::printf(slot == 0 ? "%d" : " %d", gameRound.drawnStates[slot]);
+    }
+    std::printf("\n");
+    // Empty the list as the next draw would, so that a leak check of this tool stays quiet.
+    while (gameRound.pending.head != nullptr) {
+        gameRound.pending.remove(gameRound.pending.head->state);
+    }
+    return 0;
+}
