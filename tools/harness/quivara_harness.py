@@ -119,8 +119,10 @@ class Xvfb:
         return env
 
     def stop(self):
+        """Kills every game started on this server, then the server; safe to call twice."""
         for game in list(getattr(self, "games", [])):
             game.kill()
+            game.release()
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -128,6 +130,8 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait(5)
+        if not self._log.closed:
+            self._log.close()
 
     def __enter__(self):
         return self
@@ -161,6 +165,7 @@ class Game:
                 libs.insert(0, runtime)
             full_env["LD_PRELOAD"] = ":".join(libs)
         self.env = full_env
+        self._kept = {}
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([self.binary, *args], cwd=cwd, env=full_env,
@@ -195,13 +200,25 @@ class Game:
             self.fail(f"the game did not end within {timeout} s")
         return self.status
 
+    def _read(self, stream):
+        if stream not in self._kept:
+            f = self._out if stream == "out" else self._err
+            f.seek(0)
+            return f.read().decode(errors="replace")
+        return self._kept[stream]
+
     def stderr_text(self):
-        self._err.seek(0)
-        return self._err.read().decode(errors="replace")
+        return self._read("err")
 
     def stdout_text(self):
-        self._out.seek(0)
-        return self._out.read().decode(errors="replace")
+        return self._read("out")
+
+    def release(self):
+        """Keeps what the game wrote and closes its output files (the server's stop does it)."""
+        if not self._kept:
+            self._kept = {"out": self._read("out"), "err": self._read("err")}
+            self._out.close()
+            self._err.close()
 
     def freeze(self):
         self.proc.send_signal(signal.SIGSTOP)

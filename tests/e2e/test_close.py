@@ -1,0 +1,62 @@
+"""A close request at each wait of the game ends the process at once with status 0."""
+
+import time
+
+from common import Session, not_drawn, unittest
+
+
+def at_start(s):
+    s.wait_start()
+
+
+def at_memorise(s):
+    s.wait_start()
+    s.game.click(300, 300)
+    s.wait_memorise(prompt=True)
+
+
+def at_map(s):
+    s.to_map()
+
+
+def at_win(s):
+    s.to_map()
+    for state in s.drawn:
+        s.click_state(state)
+    s.wait_win(s.drawn)
+
+
+def at_lose(s):
+    s.to_map()
+    s.click_state(s.drawn[0])
+    for state in not_drawn(s.drawn, 4):
+        s.click_state(state)
+    s.wait_lose(s.drawn[:1], s.drawn[1:])
+
+
+class CloseRequest(unittest.TestCase):
+    def test_each_wait(self):
+        for name, reach in (("start", at_start), ("memorise", at_memorise), ("map", at_map),
+                            ("win", at_win), ("lose", at_lose)):
+            with self.subTest(wait=name):
+                s = Session(self)
+                reach(s)
+                asked = time.monotonic()
+                self.assertEqual(s.close_and_status(), 0)
+                self.assertLess(time.monotonic() - asked, 3.0)
+                self.assertEqual(s.game.stderr_text(), "")
+                s.x.stop()
+
+    def test_a_close_request_in_the_pause_is_taken_once_the_prompt_is_up(self):
+        s = Session(self)
+        s.wait_start()
+        s.game.click(300, 300)
+        s.wait_memorise(prompt=False)
+        shown = time.monotonic()
+        s.game.close()
+        self.assertEqual(s.game.wait_exit(8), 0)
+        self.assertGreater(time.monotonic() - shown, 1.5, "the pause was cut short")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,80 @@
+"""What counts as a click: any button; a click in the pause is kept; pointer moves end no wait."""
+
+import time
+
+from common import (POINTS, P, Session, counters, map_expected, map_mask, not_drawn, np, save,
+                    unittest)
+
+
+def same(a, b):
+    return np.array_equal(np.asarray(a), np.asarray(b))
+
+
+class Input(unittest.TestCase):
+    def moves(self, game, points):
+        game.xdotool_script([f"mousemove --window %W {x} {y}" for x, y in points])
+        time.sleep(0.6)
+
+    def test_buttons_moves_and_a_click_in_the_pause(self):
+        s = Session(self)
+        g = s.game
+        drawn = s.drawn
+        start = s.wait_start()
+
+        # Moving the pointer over the start screen ends no wait.
+        self.moves(g, [(x, y) for x in range(0, 600, 60) for y in (10, 300, 590)])
+        self.assertTrue(same(g.screenshot(), start), "a pointer move left the start screen")
+
+        # xdotool's right button (Allegro's 2) starts the game; a middle click (Allegro's 3)
+        # made during the pause is kept and ends the memorise wait once the prompt is up.
+        g.click(300, 300, button=3)
+        shot = s.wait_memorise(prompt=False, timeout=10)
+        shown = time.monotonic()
+        save(shot, "memorise")
+        g.click(300, 300, button=2)
+        g.move(20, 20)
+        self.assertFalse(P.match(g.screenshot(), map_expected(), map_mask()) >= 0.97,
+                         "the map came up during the pause")
+        first_map = s.wait_map(timeout=6)
+        waited = time.monotonic() - shown
+        self.assertGreater(waited, 1.7, "the click ended the pause itself")
+        self.assertLess(waited, 4.5, "the map did not follow the prompt")
+
+        # Moving over the states lights nothing and counts nothing.
+        self.moves(g, [POINTS[d] for d in drawn] + [(POINTS[d][0] + 2, POINTS[d][1] - 2)
+                                                    for d in drawn])
+        self.assertTrue(same(g.screenshot(), first_map), "a pointer move changed the map")
+
+        # Every button counts on the map: right and middle find states, right counts an error.
+        found = []
+        for state, button in ((drawn[0], 3), (drawn[1], 2)):
+            found.append(state)
+            s.click_state(state, button=button)
+            shot = s.wait_map(found)
+            self.assertEqual(counters(shot, map_expected(found)), (0, len(found)))
+        s.click_state(not_drawn(drawn, 1)[0], button=3)
+        g.wait_screen(lambda im: counters(im, map_expected(found)) == (1, 2),
+                      "an error counted from the right button", timeout=5)
+        for state in drawn[2:]:
+            found.append(state)
+            s.click_state(state, button=2)
+        won = s.wait_win(found)
+
+        # Pointer moves leave the win screen up; a middle click leaves it.
+        self.moves(g, [(10, 10), (590, 590), (300, 300)])
+        self.assertTrue(same(g.screenshot(), won), "a pointer move left the win screen")
+        g.click(300, 300, button=2)
+        start = s.wait_start(first=False)
+
+        # The memorise prompt: moves do not end its wait, a right click does.
+        g.click(300, 300, button=1)
+        prompt = s.wait_memorise(prompt=True)
+        self.moves(g, [(100, 100), (500, 500), (150, 500)])
+        self.assertTrue(same(g.screenshot(), prompt), "a pointer move left the memorise screen")
+        g.click(300, 300, button=3)
+        s.wait_map()
+        self.assertEqual(s.close_and_status(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
