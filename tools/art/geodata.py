@@ -75,25 +75,24 @@ def load_states():
 
 
 def load_neighbours():
-    """One lon/lat geometry holding the land of the countries around."""
-    geoms = []
+    """Lon/lat land of the countries around Brazil, one geometry each."""
+    countries = []
     for code in NEIGHBOURS:
         try:
             feats = _load(code)
         except FileNotFoundError:
             continue
-        for feat in feats:
-            if feat["geometry"] is None:
-                continue
-            g = shape(feat["geometry"]).buffer(0)
-            # Only the nearby part of the world is ever in the window.
-            if g.bounds[1] > 15 or g.bounds[3] < -40 or g.bounds[0] > -30:
-                continue
-            geoms.append(g)
+        geoms = [shape(f["geometry"]).buffer(0) for f in feats
+                 if f["geometry"] is not None]
+        # Only the nearby part of the world is ever in the window.
+        geoms = [g for g in geoms if g.bounds[1] < 15 and g.bounds[3] > -40
+                 and g.bounds[0] < -30]
+        if geoms:
+            countries.append(unary_union(geoms))
     for feat in _load("fra"):
         if feat["properties"].get("name") == FRENCH_GUIANA:
-            geoms.append(shape(feat["geometry"]).buffer(0))
-    return unary_union(geoms)
+            countries.append(shape(feat["geometry"]).buffer(0))
+    return countries
 
 
 def projected_states():
@@ -101,4 +100,4 @@ def projected_states():
 
 
 def projected_neighbours():
-    return project(load_neighbours())
+    return [project(g) for g in load_neighbours()]

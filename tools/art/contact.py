@@ -1,0 +1,122 @@
+"""A contact sheet: the game's screens put together from the pictures
+as the game draws them (same order, positions and texts), for a look
+at everything at once."""
+
+from PIL import Image, ImageDraw, ImageFont
+
+from catalogue import WINDOW
+from screens import FONT, GAME_GREEN, GAME_RED, GOLD, WHITE, DARK_RED
+
+TILE = 300
+
+
+def _text(img, xy, s, size, colour):
+    f = ImageFont.truetype(FONT, size)
+    ImageDraw.Draw(img).text(xy, s, font=f, fill=colour, anchor="la")
+
+
+def _window(colour):
+    return Image.new("RGBA", (WINDOW, WINDOW), colour + (255,))
+
+
+def _put(win, pic, xy=(0, 0)):
+    win.alpha_composite(pic.convert("RGBA"), xy)
+
+
+def loading_screen(p):
+    w = _window(GAME_RED)
+    _put(w, p["carregando"])
+    return w
+
+
+def start_screen(p, under=None):
+    w = under.copy() if under is not None else _window(GAME_GREEN)
+    _put(w, p["telaInicial"], (0, 20))
+    _put(w, p["barraTopo"])
+    _text(w, (185, 20), "Clique para jogar!", 26, GOLD)
+    return w
+
+
+def memorise_screen(p, names):
+    w = _window(GAME_RED)
+    _put(w, p["pergaminho"])
+    _text(w, (50, 20), "A lista de estados para memorizar eh:", 26, WHITE)
+    for k, name in enumerate(names):
+        _text(w, (100, 100 + 80 * k), name, 40, DARK_RED)
+    _text(w, (150, 500), "Clique para continuar", 26, WHITE)
+    return w
+
+
+def map_screen(p, found, errors):
+    w = _window(GAME_RED)
+    _put(w, p["mapa"])
+    _put(w, p["barraInfo"])
+    _text(w, (113, 465), str(errors), 26, WHITE)
+    _text(w, (113, 501), str(len(found)), 26, WHITE)
+    for code in found:
+        _put(w, p["estados"][code])
+    return w
+
+
+def end_screen(p, found, missed, errors):
+    w = map_screen(p, found, errors)
+    _put(w, p["barraInfo"])
+    _text(w, (113, 465), str(errors), 26, WHITE)
+    _text(w, (113, 501), str(len(found)), 26, WHITE)
+    for code in missed:
+        _put(w, p["estadosRed"][code])
+    _put(w, p["telaLose"] if missed else p["telaWin"])
+    _text(w, (113, 565), "Clique para jogar novamente!", 26, WHITE)
+    return w
+
+
+def screens(p):
+    """(title, 600x600 picture) of every screen worth a look."""
+    lose = end_screen(p, ["AM", "BA"], ["PB", "RS", "GO"], 4)
+    win = end_screen(p, ["AM", "BA", "PB", "SP", "RO"], [], 2)
+    return [
+        ("loading", loading_screen(p)),
+        ("start", start_screen(p)),
+        ("memorise", memorise_screen(p, ["Amazonas", "Rio Grande do Norte",
+                                         "Paraiba", "Sao Paulo",
+                                         "Espirito Santo"])),
+        ("map", map_screen(p, [], 0)),
+        ("playing", map_screen(p, ["PB", "MG", "AC"], 1)),
+        ("win", win),
+        ("lose", lose),
+        ("start again", start_screen(p, lose)),
+    ]
+
+
+def _chequered(pic):
+    bg = Image.new("RGBA", (WINDOW, WINDOW), (255, 255, 255, 255))
+    d = ImageDraw.Draw(bg)
+    for y in range(0, WINDOW, 20):
+        for x in range(0, WINDOW, 20):
+            if (x + y) // 20 % 2:
+                d.rectangle([x, y, x + 19, y + 19], fill=(205, 205, 205))
+    bg.alpha_composite(pic)
+    return bg
+
+
+def sheet(p, states=(("estados", "AM"), ("estados", "PB"),
+                     ("estados", "RJ"), ("estadosRed", "RS"))):
+    cells = list(screens(p))
+    # Last row: a few state pictures alone on a chequered ground.
+    for folder, code in states:
+        pic = p[folder][code]
+        cells.append(("%s/%s.png %dx%d" % ((folder, code) + pic.size),
+                      _chequered(pic)))
+    cols = 4
+    rows = (len(cells) + cols - 1) // cols
+    out = Image.new("RGB", (cols * (TILE + 10) + 10,
+                            rows * (TILE + 32) + 10), (40, 40, 40))
+    d = ImageDraw.Draw(out)
+    label = ImageFont.truetype(FONT, 18)
+    for k, (title, im) in enumerate(cells):
+        x = 10 + (k % cols) * (TILE + 10)
+        y = 10 + (k // cols) * (TILE + 32)
+        out.paste(im.convert("RGB").resize((TILE, TILE), Image.LANCZOS),
+                  (x, y + 24))
+        d.text((x, y), title, font=label, fill=(240, 240, 240))
+    return out

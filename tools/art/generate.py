@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Build every picture of the game, the font and the credits into img/,
+and the desktop icons and a contact sheet into build/art/.
+
+Run from anywhere: /usr/bin/python3 tools/art/generate.py [--root DIR]
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import contact  # noqa: E402
+import credits  # noqa: E402
+import geodata  # noqa: E402
+import icons  # noqa: E402
+import mapart  # noqa: E402
+import mapgeom  # noqa: E402
+import measure  # noqa: E402
+import screens  # noqa: E402
+from catalogue import CODES  # noqa: E402
+from warp import Warp  # noqa: E402
+
+JPEG_QUALITY = 92
+
+
+def save_png(img, path):
+    img.save(path, optimize=True)
+
+
+def save_jpg(img, path):
+    img.convert("RGB").save(path, quality=JPEG_QUALITY, subsampling=0,
+                            optimize=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--root", default=os.path.normpath(
+        os.path.join(HERE, "..", "..")))
+    ap.add_argument("--warp", default=os.path.join(HERE, "warp.json"))
+    args = ap.parse_args()
+    t0 = time.time()
+    img_dir = os.path.join(args.root, "img")
+    art_dir = os.path.join(args.root, "build", "art")
+    for d in (img_dir, os.path.join(img_dir, "estados"),
+              os.path.join(img_dir, "estadosRed"), art_dir):
+        os.makedirs(d, exist_ok=True)
+
+    warp = Warp.load(args.warp)
+    states = geodata.projected_states()
+    state_polys = mapgeom.warped_states(warp, states)
+    neighbours = mapgeom.warped_neighbours(warp)
+    colours = mapart.state_colours(states)
+
+    pics = {"estados": {}, "estadosRed": {}}
+    for code, (found, missed) in mapart.state_pictures(state_polys).items():
+        for folder, arr in (("estados", found), ("estadosRed", missed)):
+            im = Image.fromarray(arr, "RGBA")
+            save_png(im, os.path.join(img_dir, folder, code + ".png"))
+            pics[folder][code] = im
+
+    mapa = mapart.to_image(mapart.draw_map(state_polys, neighbours, colours))
+    save_jpg(mapa, os.path.join(img_dir, "mapaBrasil.jpg"))
+    singles = [
+        ("carregando", "carregando.png", screens.loading_card()),
+        ("telaInicial", "telaInicial.jpg",
+         screens.start_picture(state_polys, colours)),
+        ("barraTopo", "barraTopo.png", screens.top_bar()),
+        ("pergaminho", "pergaminhoEstados.jpg", screens.scroll()),
+        ("barraInfo", "barraInfo.png", screens.info_bar()),
+        ("telaWin", "telaWin.png", screens.win_overlay()),
+        ("telaLose", "telaLose.png", screens.lose_overlay()),
+    ]
+    for key, name, im in singles:
+        path = os.path.join(img_dir, name)
+        (save_jpg if name.endswith(".jpg") else save_png)(im, path)
+        # What the game shows is the decoded file: use it for the sheet.
+        pics[key] = Image.open(path).convert("RGBA")
+    pics["mapa"] = Image.open(os.path.join(img_dir, "mapaBrasil.jpg"))
+
+    shutil.copyfile(screens.FONT, os.path.join(img_dir, "SHOWG.ttf"))
+    credits.write(img_dir)
+
+    shape = icons.outline(state_polys)
+    for n in icons.SIZES:
+        d = os.path.join(art_dir, "icons", "%dx%d" % (n, n))
+        os.makedirs(d, exist_ok=True)
+        save_png(icons.png(shape, n), os.path.join(d, "quivara.png"))
+    d = os.path.join(art_dir, "icons", "scalable")
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "quivara.svg"), "w", encoding="utf-8") as f:
+        f.write(icons.svg(shape))
+
+    save_png(contact.sheet(pics), os.path.join(art_dir, "contact-sheet.png"))
+
+    # Agreement as the game will see it: from the written pictures.
+    masks = {}
+    for code in CODES:
+        a = np.asarray(pics["estados"][code])[..., 3] >= 128
+        masks[code] = a
+    total, rows = measure.agreement(masks)
+    with open(os.path.join(art_dir, "agreement.txt"), "w") as f:
+        f.write(measure.table(total, rows) + "\n")
+    worst = min(r["agree"] for r in rows)
+    deep = sum(r["deep_ok"] for r in rows)
+    print("pictures written to %s in %.1f s: land agreement %.3f, lowest "
+          "state %.3f, deepest points %d/26" % (img_dir, time.time() - t0,
+                                                total, worst, deep))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,98 @@
+"""The game's emblem for a desktop menu entry: a gold map of Brazil with
+a white star on a rounded green square, as PNGs and as SVG."""
+
+import numpy as np
+from PIL import Image, ImageDraw
+from shapely.geometry import MultiPolygon, Polygon
+from shapely.ops import unary_union
+
+import raster
+from screens import GOLD, star
+
+SIZES = (48, 64, 128, 256)
+GREEN = (0, 140, 64)
+DARK = (0, 80, 36)
+# Where the star sits, in map window pixels (about the capital).
+CAPITAL = (380, 330)
+
+
+def outline(polys_by_code, tolerance=1.2):
+    """Brazil's outline (window pixels) as one simplified geometry."""
+    parts = []
+    for polys in polys_by_code.values():
+        for ext, holes in polys:
+            p = Polygon(ext, holes).buffer(0)
+            if p.area > 4:
+                parts.append(p)
+    shape = unary_union(parts).buffer(0.8).buffer(-0.8)
+    shape = shape.simplify(tolerance)
+    if shape.geom_type == "Polygon":
+        shape = MultiPolygon([shape])
+    return MultiPolygon([p for p in shape.geoms if p.area > 30])
+
+
+def _fit(shape, size, pad):
+    x0, y0, x1, y1 = shape.bounds
+    k = (size - 2 * pad) / max(x1 - x0, y1 - y0)
+    ox = (size - (x1 - x0) * k) / 2 - x0 * k
+    oy = (size - (y1 - y0) * k) / 2 - y0 * k
+    return k, ox, oy
+
+
+def png(shape, size):
+    s = raster.SUPER
+    n = size * s
+    img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    r = size * 0.2
+    d.rounded_rectangle([0, 0, n - 1, n - 1], r * s, fill=DARK + (255,))
+    inset = max(size * 0.04, 1.5)
+    d.rounded_rectangle([inset * s, inset * s, n - 1 - inset * s,
+                         n - 1 - inset * s], (r - inset) * s,
+                        fill=GREEN + (255,))
+    k, ox, oy = _fit(shape, size, size * 0.12)
+    for p in shape.geoms:
+        pts = [((x * k + ox) * s, (y * k + oy) * s)
+               for x, y in np.asarray(p.exterior.coords)]
+        d.polygon(pts, fill=GOLD + (255,), outline=(120, 70, 0, 255),
+                  width=max(1, int(size / 48 * s * 0.8)))
+    cx, cy = CAPITAL[0] * k + ox, CAPITAL[1] * k + oy
+    d.polygon([(x * 1.0, y * 1.0) for x, y in
+               star(cx, cy, size * 0.13)], fill=(255, 255, 255, 255),
+              outline=(120, 70, 0, 255), width=max(1, int(size / 64 * s)))
+    a = np.asarray(img, np.float32) / 255
+    rgb = raster.reduce(a[..., :3] * a[..., 3:], s)
+    al = raster.reduce(a[..., 3], s)
+    out = np.zeros((size, size, 4))
+    out[..., :3] = rgb / np.maximum(al[..., None], 1e-6)
+    out[..., 3] = al
+    return Image.fromarray(np.clip(np.round(out * 255), 0, 255)
+                           .astype(np.uint8), "RGBA")
+
+
+def svg(shape, size=256):
+    k, ox, oy = _fit(shape, size, size * 0.12)
+    paths = []
+    for p in shape.geoms:
+        pts = np.asarray(p.exterior.coords)
+        d = "M" + " L".join("%.1f %.1f" % (x * k + ox, y * k + oy)
+                            for x, y in pts[:-1]) + " Z"
+        paths.append(d)
+    st = star(CAPITAL[0] * k + ox, CAPITAL[1] * k + oy, size * 0.13)
+    st = " ".join("%.1f,%.1f" % (x / raster.SUPER, y / raster.SUPER)
+                  for x, y in st)
+    inset = size * 0.04
+    r = size * 0.2
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="{n}" height="{n}" '
+        'viewBox="0 0 {n} {n}">\n'
+        '  <title>Quivara</title>\n'
+        '  <rect width="{n}" height="{n}" rx="{r:.1f}" fill="#005024"/>\n'
+        '  <rect x="{i:.1f}" y="{i:.1f}" width="{w:.1f}" height="{w:.1f}" '
+        'rx="{ri:.1f}" fill="#008c40"/>\n'
+        '  <path d="{d}" fill="#ffcc33" stroke="#784600" '
+        'stroke-width="1.5" stroke-linejoin="round"/>\n'
+        '  <polygon points="{st}" fill="#ffffff" stroke="#784600" '
+        'stroke-width="1.5"/>\n'
+        '</svg>\n').format(n=size, r=r, i=inset, w=size - 2 * inset,
+                           ri=r - inset, d=" ".join(paths), st=st)

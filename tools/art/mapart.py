@@ -1,0 +1,178 @@
+"""The map picture and the per-state pictures (found and missed)."""
+
+import colorsys
+
+import numpy as np
+from PIL import Image
+from scipy import ndimage
+
+import mapgeom
+import raster
+from catalogue import CODES, WINDOW
+
+S = raster.SUPER
+
+SEA_DEEP = np.array([120, 166, 196], float)
+SEA_COAST = np.array([176, 210, 228], float)
+NEIGHBOUR = np.array([226, 220, 204], float)
+NEIGHBOUR_EDGE = np.array([176, 166, 148], float)
+STATE_EDGE = np.array([92, 74, 62], float)
+COAST_EDGE = np.array([62, 70, 92], float)
+
+FOUND_FILL = np.array([255, 204, 51], float)
+FOUND_LIGHT = np.array([255, 236, 140], float)
+FOUND_EDGE = np.array([150, 84, 0], float)
+MISSED_FILL = np.array([236, 64, 52], float)
+MISSED_LIGHT = np.array([255, 128, 112], float)
+MISSED_EDGE = np.array([96, 0, 0], float)
+
+# Hues (degrees) of the calm state fills; neighbours get hues far apart.
+HUES = [96, 40, 200, 330, 150, 20, 265, 60, 175, 300, 120, 0, 230]
+
+
+def neighbours(states):
+    """code -> set of codes sharing a border (base geometry)."""
+    grown = {c: g.buffer(1e-3) for c, g in states.items()}
+    out = {c: set() for c in states}
+    codes = list(states)
+    for i, a in enumerate(codes):
+        for b in codes[i + 1:]:
+            if grown[a].intersects(grown[b]):
+                out[a].add(b)
+                out[b].add(a)
+    return out
+
+
+def state_colours(states):
+    """A distinct, calm colour per state; neighbouring states differ in
+    hue. Greedy: biggest states first, each takes the hue farthest from
+    its coloured neighbours, lightness varies so no two are equal."""
+    adj = neighbours(states)
+    order = sorted(CODES, key=lambda c: -states[c].area)
+    hue = {}
+    for c in order:
+        taken = [hue[n] for n in adj[c] if n in hue]
+        best, score = None, -1.0
+        for h in HUES:
+            d = min([min(abs(h - t), 360 - abs(h - t)) for t in taken]
+                    or [180])
+            used = sum(1 for v in hue.values() if v == h)
+            s = d - 4 * used
+            if s > score:
+                best, score = h, s
+        hue[c] = best
+    out = {}
+    count = {}
+    for c in CODES:
+        k = count.get(hue[c], 0)
+        count[hue[c]] = k + 1
+        light = 0.78 - 0.045 * (k % 3)
+        sat = 0.42 + 0.06 * (k % 2)
+        r, g, b = colorsys.hls_to_rgb(hue[c] / 360.0, light, sat)
+        out[c] = np.array([r, g, b]) * 255
+    return out
+
+
+def _boundary(labels):
+    """Hi-res pixels next to a pixel of another label."""
+    b = np.zeros(labels.shape, bool)
+    dx = labels[:, 1:] != labels[:, :-1]
+    dy = labels[1:, :] != labels[:-1, :]
+    b[:, 1:] |= dx
+    b[:, :-1] |= dx
+    b[1:, :] |= dy
+    b[:-1, :] |= dy
+    return b
+
+
+def _mix(base, colour, alpha):
+    return base * (1 - alpha[..., None]) + colour * alpha[..., None]
+
+
+def draw_map(state_polys, neighbour_polys, colours):
+    """The 600x600 map as an (H, W, 3) float array."""
+    n = WINDOW * S
+    labels = np.zeros((n, n), np.int16)
+    for sid, code in enumerate(CODES, start=1):
+        m = raster.hires_mask(state_polys[code], (WINDOW, WINDOW))
+        labels[m] = sid
+    land_n = raster.hires_mask(neighbour_polys["land"], (WINDOW, WINDOW))
+    brazil = labels > 0
+    land_n &= ~brazil
+    # Sea shaded by the distance to the nearest land, with two faint
+    # contour lines along the coast.
+    land = brazil | land_n
+    small = land[::S, ::S]
+    dist = ndimage.distance_transform_edt(~small)
+    dist = ndimage.zoom(dist, S, order=1)
+    t = np.clip(dist / 70.0, 0, 1)[..., None]
+    img = SEA_COAST * (1 - t) + SEA_DEEP * t
+    for r in (5.0, 11.0):
+        line = np.clip(1 - np.abs(dist - r) / 0.45, 0, 1) * 0.35
+        img = _mix(img, np.array([232, 244, 250.0]), line)
+    img[land_n] = NEIGHBOUR
+    for sid, code in enumerate(CODES, start=1):
+        img[labels == sid] = colours[code]
+    # Lines between countries of the neighbourhood.
+    nb = neighbour_polys["countries"]
+    nlab = np.zeros((n, n), np.int16)
+    for i, p in enumerate(nb, start=1):
+        nlab[raster.hires_mask(p, (WINDOW, WINDOW))] = i
+    nlab[brazil] = 0
+    nlab[~land] = -1
+    d_n = ndimage.distance_transform_edt(~_boundary(nlab))
+    img = _mix(img, NEIGHBOUR_EDGE,
+               np.clip((0.8 * S - d_n) / 1.0, 0, 1) * land_n)
+    # State borders, and a stronger coastline/frontier around Brazil.
+    d_s = ndimage.distance_transform_edt(~_boundary(labels))
+    img = _mix(img, STATE_EDGE, np.clip((0.6 * S - d_s) / 1.0, 0, 1))
+    outer = _boundary(brazil.astype(np.int8))
+    d_o = ndimage.distance_transform_edt(~outer)
+    img = _mix(img, COAST_EDGE, np.clip((0.9 * S - d_o) / 1.0, 0, 1))
+    return raster.reduce(img)
+
+
+def state_picture(polys, fill, light, edge):
+    """RGBA picture of one state in window coordinates, cropped to
+    W = max x + 1, H = max y + 1 of its pixels."""
+    lo, hi = mapgeom.bounds(polys)
+    x0 = max(int(np.floor(lo[0])) - 2, 0)
+    y0 = max(int(np.floor(lo[1])) - 2, 0)
+    x1 = min(int(np.ceil(hi[0])) + 2, WINDOW)
+    y1 = min(int(np.ceil(hi[1])) + 2, WINDOW)
+    local = [(e - [x0, y0], [h - [x0, y0] for h in hs]) for e, hs in polys]
+    m = raster.hires_mask(local, (x1 - x0, y1 - y0))
+    d = raster.inner_distance(m)
+    # Fill lighter toward the middle, a clear border along the edge.
+    depth = np.clip(d / (12.0 * S), 0, 1)[..., None]
+    col = fill * (1 - depth * 0.45) + light * depth * 0.45
+    edge_a = np.clip(1.3 * S - d, 0, 1)[..., None]
+    col = col * (1 - edge_a) + edge * edge_a
+    a_hi = m.astype(np.float32)
+    alpha = raster.reduce(a_hi)
+    premult = raster.reduce(col * a_hi[..., None])
+    rgb = premult / np.maximum(alpha[..., None], 1e-6)
+    a8 = np.round(alpha * 255).astype(np.uint8)
+    rgba = np.zeros((WINDOW, WINDOW, 4), np.uint8)
+    rgba[y0:y1, x0:x1, :3] = np.clip(np.round(rgb), 0, 255)
+    rgba[y0:y1, x0:x1, 3] = a8
+    rgba[rgba[..., 3] == 0, :3] = 0
+    ys, xs = np.nonzero(rgba[..., 3])
+    return rgba[:ys.max() + 1, :xs.max() + 1]
+
+
+def state_pictures(state_polys):
+    """code -> (found RGBA, missed RGBA) with identical alpha."""
+    out = {}
+    for code in CODES:
+        found = state_picture(state_polys[code], FOUND_FILL, FOUND_LIGHT,
+                              FOUND_EDGE)
+        missed = state_picture(state_polys[code], MISSED_FILL, MISSED_LIGHT,
+                               MISSED_EDGE)
+        out[code] = (found, missed)
+    return out
+
+
+def to_image(arr):
+    arr = np.clip(np.round(arr), 0, 255).astype(np.uint8)
+    return Image.fromarray(arr)
