@@ -1,0 +1,59 @@
+# The Debian package: in the build folder, `cpack -G DEB` makes quivara_<version>-<release>_<arch>.deb.
+# Included from cmake/install.cmake, after the install rules.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quivara)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Quivara developers")
+set(CPACK_PACKAGE_CONTACT "Quivara developers <quivara@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "memory game about the 26 states of Brazil")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_THREADS 0)
+
+set(CPACK_DEBIAN_PACKAGE_NAME quivara)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: computed by dpkg-shlibdeps (dpkg-dev) from the libraries the game links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The extended description; CPack puts the summary above it as the synopsis.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quivara is a small mouse-driven memory game about geography. It shows five
+of the 26 states of Brazil, one after the other, and then asks the player to
+find each of them on the map of the country. Finding all five wins the
+round; a fourth wrong click loses it.")
+
+# Debian puts games' programs in /usr/games (on every user's PATH): in the package the launcher
+# moves there from usr/bin. It finds the game and its data the same way from either folder,
+# both being beside share/ and libexec/.
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    set(QUIVARA_DEB_LAYOUT_SCRIPT "${CMAKE_BINARY_DIR}/packaging/deb-layout.cmake")
+    file(WRITE "${QUIVARA_DEB_LAYOUT_SCRIPT}" "
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+    set(root \"\${CPACK_TEMPORARY_INSTALL_DIRECTORY}\${CPACK_PACKAGING_INSTALL_PREFIX}\")
+    file(MAKE_DIRECTORY \"\${root}/games\")
+    file(RENAME \"\${root}/${CMAKE_INSTALL_BINDIR}/quivara\" \"\${root}/games/quivara\")
+    file(GLOB left \"\${root}/${CMAKE_INSTALL_BINDIR}/*\")
+    if(NOT left)
+        file(REMOVE_RECURSE \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+    endif()
+    file(MAKE_DIRECTORY \"\${root}/share/lintian/overrides\")
+    file(COPY_FILE \"${QUIVARA_PACKAGING_DIR}/lintian-overrides\"
+         \"\${root}/share/lintian/overrides/quivara\")
+    # What strip leaves and a package does not need (the compiler's notes), as dh_strip does.
+    if(EXISTS \"${CMAKE_OBJCOPY}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                --remove-section=.note
+                                \"\${root}/${CMAKE_INSTALL_LIBEXECDIR}/quivara/quivara\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endif()
+")
+    set(CPACK_PRE_BUILD_SCRIPTS "${QUIVARA_DEB_LAYOUT_SCRIPT}")
+endif()
+
+include(CPack)
