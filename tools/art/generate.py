@@ -59,14 +59,16 @@ def main():
     neighbours = mapgeom.warped_neighbours(warp)
     colours = mapart.state_colours(states)
 
+    labels = mapart.hires_labels(state_polys)
     pics = {"estados": {}, "estadosRed": {}}
-    for code, (found, missed) in mapart.state_pictures(state_polys).items():
+    for code, (found, missed) in mapart.state_pictures(state_polys,
+                                                       labels).items():
         for folder, arr in (("estados", found), ("estadosRed", missed)):
             im = Image.fromarray(arr, "RGBA")
             save_png(im, os.path.join(img_dir, folder, code + ".png"))
             pics[folder][code] = im
 
-    mapa = mapart.to_image(mapart.draw_map(state_polys, neighbours, colours))
+    mapa = mapart.to_image(mapart.draw_map(labels, neighbours, colours))
     save_jpg(mapa, os.path.join(img_dir, "mapaBrasil.jpg"))
     singles = [
         ("carregando", "carregando.png", screens.loading_card()),

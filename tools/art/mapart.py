@@ -89,13 +89,20 @@ def _mix(base, colour, alpha):
     return base * (1 - alpha[..., None]) + colour * alpha[..., None]
 
 
-def draw_map(state_polys, neighbour_polys, colours):
-    """The 600x600 map as an (H, W, 3) float array."""
+def hires_labels(state_polys):
+    """Hi-res image of state ids (0 = no state). Every hi-res pixel has
+    one owner, so the state pictures can never overlap."""
     n = WINDOW * S
     labels = np.zeros((n, n), np.int16)
     for sid, code in enumerate(CODES, start=1):
         m = raster.hires_mask(state_polys[code], (WINDOW, WINDOW))
         labels[m] = sid
+    return labels
+
+
+def draw_map(labels, neighbour_polys, colours):
+    """The 600x600 map as an (H, W, 3) float array."""
+    n = WINDOW * S
     land_n = raster.hires_mask(neighbour_polys["land"], (WINDOW, WINDOW))
     brazil = labels > 0
     land_n &= ~brazil
@@ -132,7 +139,7 @@ def draw_map(state_polys, neighbour_polys, colours):
     return raster.reduce(img)
 
 
-def state_picture(polys, fill, light, edge):
+def state_picture(polys, labels, sid, fill, light, edge):
     """RGBA picture of one state in window coordinates, cropped to
     W = max x + 1, H = max y + 1 of its pixels."""
     lo, hi = mapgeom.bounds(polys)
@@ -140,8 +147,7 @@ def state_picture(polys, fill, light, edge):
     y0 = max(int(np.floor(lo[1])) - 2, 0)
     x1 = min(int(np.ceil(hi[0])) + 2, WINDOW)
     y1 = min(int(np.ceil(hi[1])) + 2, WINDOW)
-    local = [(e - [x0, y0], [h - [x0, y0] for h in hs]) for e, hs in polys]
-    m = raster.hires_mask(local, (x1 - x0, y1 - y0))
+    m = labels[y0 * S:y1 * S, x0 * S:x1 * S] == sid
     d = raster.inner_distance(m)
     # Fill lighter toward the middle, a clear border along the edge.
     depth = np.clip(d / (12.0 * S), 0, 1)[..., None]
@@ -152,7 +158,9 @@ def state_picture(polys, fill, light, edge):
     alpha = raster.reduce(a_hi)
     premult = raster.reduce(col * a_hi[..., None])
     rgb = premult / np.maximum(alpha[..., None], 1e-6)
-    a8 = np.round(alpha * 255).astype(np.uint8)
+    # Rounded down: a pixel shared half and half by two states is
+    # opaque in neither picture.
+    a8 = np.floor(alpha * 255 + 1e-4).astype(np.uint8)
     rgba = np.zeros((WINDOW, WINDOW, 4), np.uint8)
     rgba[y0:y1, x0:x1, :3] = np.clip(np.round(rgb), 0, 255)
     rgba[y0:y1, x0:x1, 3] = a8
@@ -161,14 +169,14 @@ def state_picture(polys, fill, light, edge):
     return rgba[:ys.max() + 1, :xs.max() + 1]
 
 
-def state_pictures(state_polys):
+def state_pictures(state_polys, labels):
     """code -> (found RGBA, missed RGBA) with identical alpha."""
     out = {}
-    for code in CODES:
-        found = state_picture(state_polys[code], FOUND_FILL, FOUND_LIGHT,
-                              FOUND_EDGE)
-        missed = state_picture(state_polys[code], MISSED_FILL, MISSED_LIGHT,
-                               MISSED_EDGE)
+    for sid, code in enumerate(CODES, start=1):
+        found = state_picture(state_polys[code], labels, sid, FOUND_FILL,
+                              FOUND_LIGHT, FOUND_EDGE)
+        missed = state_picture(state_polys[code], labels, sid, MISSED_FILL,
+                               MISSED_LIGHT, MISSED_EDGE)
         out[code] = (found, missed)
     return out
 
