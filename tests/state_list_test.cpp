@@ -98,6 +98,8 @@ struct EdgeCase {
     int cursorAfter; // index into `after`, -1 for null
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.what; }
+
 class StateListEdge : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(StateListEdge, LeavesRingAndCursorAsExpected) {
