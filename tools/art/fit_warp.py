@@ -306,8 +306,8 @@ def main():
                                 min(r["agree"] for r in rows),
                                 sum(r["deep_ok"] for r in rows)))
 
-    weights = {"min": 0.02, "core": 0.02, "anchor": 0.05, "stretch": 40.0,
-               "shape": 0.002, "bend": 0.01}
+    weights = {"min": 0.04, "core": 0.02, "anchor": 0.05, "stretch": 40.0,
+               "shape": 0.003, "bend": 0.006}
     weights.update(json.loads(args.weights))
     prob = Problem(samples, warp, weights)
     c = np.zeros(2 * grid.size)

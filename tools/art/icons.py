@@ -55,7 +55,7 @@ def png(shape, size):
         pts = [((x * k + ox) * s, (y * k + oy) * s)
                for x, y in np.asarray(p.exterior.coords)]
         d.polygon(pts, fill=GOLD + (255,), outline=(120, 70, 0, 255),
-                  width=max(1, int(size / 48 * s * 0.8)))
+                  width=max(1, int(size / 100 * s)))
     cx, cy = CAPITAL[0] * k + ox, CAPITAL[1] * k + oy
     d.polygon([(x * 1.0, y * 1.0) for x, y in
                star(cx, cy, size * 0.13)], fill=(255, 255, 255, 255),

@@ -265,7 +265,7 @@ def scroll():
         [np.clip(r, 0, 255), np.full((h * S, w * S, 1), 255.0)], 2)
         .astype(np.uint8), "RGBA")
 
-    px0, px1, py0, py1 = 56, 544, 80, 478
+    px0, px1, py0, py1 = 56, 544, 80, 484
     # Paper: warm parchment with mottling and browned edges.
     paper = np.zeros((h * S, w * S, 4), np.float32)
     inside = (xx >= px0) & (xx < px1) & (yy >= py0) & (yy < py1)
@@ -292,8 +292,9 @@ def scroll():
     d = c.draw()
     for k, y in enumerate(NAME_ROWS):
         ly = y + 58
-        d.line([(96 * S, ly * S), (520 * S, ly * S)],
-               fill=(170, 130, 80, 255), width=S)
+        if k < len(NAME_ROWS) - 1:
+            d.line([(96 * S, ly * S), (520 * S, ly * S)],
+                   fill=(170, 130, 80, 255), width=S)
         cx, cy = 79, y + 31
         d.ellipse([(cx - 12) * S, (cy - 12) * S, (cx + 12) * S,
                    (cy + 12) * S], fill=(150, 20, 20, 255),
