@@ -138,8 +138,9 @@ def prompt_ink(shot, text=PROMPT_TEXT, colour=WHITE):
 
 
 def counters(shot, background):
-    errors, _ = P.read_number(shot, background, *COUNTER_ERRORS)
-    hits, _ = P.read_number(shot, background, *COUNTER_HITS)
+    edge = P.soft_edge("info")
+    errors, _ = P.read_number(shot, background, *COUNTER_ERRORS, ignore=edge)
+    hits, _ = P.read_number(shot, background, *COUNTER_HITS, ignore=edge)
     return errors, hits
 
 
@@ -172,9 +173,17 @@ class Session:
 
         return self.game.wait_screen(ready, "the memorise screen", timeout=timeout)
 
-    def wait_map(self, found=(), timeout=10):
-        return self.wait(map_expected(found), map_mask(), f"the map with {list(found)} lit",
-                         timeout)
+    def wait_map(self, found=(), counts=None, timeout=10):
+        """Waits for the map with the found states lit and, if given, the counters reading
+        counts = (errors, hits)."""
+        expected, mask = map_expected(found), map_mask()
+
+        def ready(shot):
+            return (P.match(shot, expected, mask) >= 0.97
+                    and (counts is None or counters(shot, expected) == tuple(counts)))
+
+        return self.game.wait_screen(ready, f"the map with {list(found)} lit, counters {counts}",
+                                     timeout=timeout)
 
     def wait_win(self, found, timeout=10):
         return self.wait(win_expected(found), end_mask(), "the win screen", timeout)

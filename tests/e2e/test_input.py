@@ -50,8 +50,7 @@ class Input(unittest.TestCase):
         for state, button in ((drawn[0], 3), (drawn[1], 2)):
             found.append(state)
             s.click_state(state, button=button)
-            shot = s.wait_map(found)
-            self.assertEqual(counters(shot, map_expected(found)), (0, len(found)))
+            s.wait_map(found, (0, len(found)))
         s.click_state(not_drawn(drawn, 1)[0], button=3)
         g.wait_screen(lambda im: counters(im, map_expected(found)) == (1, 2),
                       "an error counted from the right button", timeout=5)

@@ -27,31 +27,37 @@ class PlayedGames(unittest.TestCase):
         first_map = s.to_map(first=True)
         save(first_map, "map")
         self.assertCounters(first_map, (), 0, 0)
-        counter_box = P.box_mask([P.text_box("00", 113, 465, 26), P.text_box("00", 113, 501, 26)])
+        # The pixels of each counter's box, less the panel's soft edge.
+        error_box = P.box_mask([P.text_box("00", 113, 465, 26)]) & ~P.soft_edge("info")
+        counter_box = error_box | P.box_mask([P.text_box("00", 113, 501, 26)]) & ~P.soft_edge(
+            "info")
 
         # Outside every area: nothing changes, not even the counters.
         g.click(*OUTSIDE)
         g.click(*OUTSIDE, button=1)
         shot = s.wait_map(())
-        self.assertTrue(np.array_equal(np.asarray(shot), np.asarray(first_map)),
+        self.assertCounters(shot, (), 0, 0)
+        # The counters panel is drawn again over itself; its soft edge is left out.
+        firm = ~P.soft_edge("info")
+        self.assertTrue(np.array_equal(np.asarray(shot)[firm], np.asarray(first_map)[firm]),
                         "a click outside every state changed the map screen")
 
         # The first drawn state lights up and counts a hit; clicked again it counts an error.
         found = [drawn[0]]
         s.click_state(drawn[0])
-        shot = s.wait_map(found)
+        shot = s.wait_map(found, (0, 1))
         self.assertLit(shot, drawn[0], found)
         self.assertCounters(shot, found, 0, 1)
         s.click_state(drawn[0])
         shot = g.wait_screen(lambda im: counters(im, map_expected(found)) == (1, 1),
                              "the error of a second click on a found state", timeout=5)
         self.assertGreaterEqual(P.match(shot, map_expected(found), map_mask()), 0.97)
-        one_error = np.asarray(shot)[P.text_box("00", 113, 465, 26)[1]:][:40]
+        one_error = np.asarray(shot)[error_box]
 
         for state in drawn[1:4]:
             found.append(state)
             s.click_state(state)
-            shot = s.wait_map(found)
+            shot = s.wait_map(found, (1, len(found)))
             self.assertLit(shot, state, found)
             self.assertCounters(shot, found, 1, len(found))
             save(shot, "map-lit")
@@ -73,7 +79,7 @@ class PlayedGames(unittest.TestCase):
         # The lost game: one found, then four states that were not drawn.
         found = [drawn[2]]
         s.click_state(drawn[2])
-        s.wait_map(found)
+        s.wait_map(found, (0, 1))
         wrong = not_drawn(drawn, 4)
         for count, state in enumerate(wrong[:3], start=1):
             s.click_state(state)
@@ -83,7 +89,7 @@ class PlayedGames(unittest.TestCase):
             # A wrong state lights nothing.
             self.assertGreaterEqual(P.match(shot, map_expected(found), map_mask()), 0.97)
             if count == 1:
-                here = np.asarray(shot)[P.text_box("00", 113, 465, 26)[1]:][:40]
+                here = np.asarray(shot)[error_box]
                 self.assertTrue(np.array_equal(here, one_error),
                                 "one error reads differently in two games")
         s.click_state(wrong[3])

@@ -10,24 +10,28 @@ class StartUp(unittest.TestCase):
     def setUpClass(cls):
         x = Xvfb()
         cls.addClassCleanup(x.stop)
-        game = Game(x, BINARY, cwd=ROOT)
-        game.wait_window()
-        cls.window_name = game._x(["xdotool", "getwindowname", game.window])[1].strip()
-        cls.geometry = game.geometry()
-        # The loading picture stays up only while the pictures load: the game is stopped for
-        # every screenshot, so that loading cannot outrun the polling.
-        expected = loading_first_frame()
+        # The loading picture stays up only while the pictures load: the game is started
+        # stopped and let run a few milliseconds between screenshots, so that loading cannot
+        # outrun them.
+        game = Game(x, BINARY, cwd=ROOT, stopped=True)
+        game.wait_stopped()
+        expected, start = loading_first_frame(), start_expected()
         cls.first = None
-        start = start_expected()
-        for _ in range(400):
-            game.freeze()
+        for _ in range(2000):
+            game.step(0.004)
+            if game.window is None:
+                game.window = game.find_window()
+                continue
             shot = game.screenshot()
-            game.thaw()
             if P.match(shot, expected) >= 0.97:
                 cls.first = shot
                 break
             if P.match(shot, start, start_mask()) >= 0.97:
                 break
+        game.thaw()
+        game.wait_window()
+        cls.window_name = game._x(["xdotool", "getwindowname", game.window])[1].strip()
+        cls.geometry = game.geometry()
         if cls.first is not None:
             save(cls.first, "loading")
         cls.start = game.wait_screen(lambda s: P.match(s, start, start_mask()) >= 0.97,
@@ -64,8 +68,9 @@ class StartUp(unittest.TestCase):
             self.assertGreaterEqual(P.match(self.start, np.full((600, 600, 3), GREEN), bare, 2),
                                     0.999)
         # The prompt: gold ink that starts at (185, 20), written over the pictures.
-        gold = np.abs(np.asarray(self.start, np.int16) - np.array(GOLD)).max(axis=2) <= 40
-        gold &= ~(P.frame(GREEN, ["start", "topbar"]) == np.array(GOLD)).all(axis=2)
+        shot = np.asarray(self.start, np.int16)
+        gold = np.abs(shot - np.array(GOLD)).max(axis=2) <= 40
+        gold &= np.abs(shot - P.frame(GREEN, ["start", "topbar"])).max(axis=2) > 40
         ys, xs = np.nonzero(gold)
         self.assertGreater(xs.size, 150, "no gold prompt")
         self.assertTrue(183 <= xs.min() <= 195 and 18 <= ys.min() <= 34,

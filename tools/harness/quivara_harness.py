@@ -25,10 +25,12 @@ Game(xvfb, binary, cwd, env=None, preload=(), args=(), title=TITLE, close_tool=N
     env       extra variables on top of the X server's environment (a value None removes one)
     preload   libraries for LD_PRELOAD; when the binary links the AddressSanitizer runtime, that
               runtime is put first, as ASan requires
+    stopped   start it stopped before it runs a line: step(seconds) lets it run a little, so that
+              a short-lived frame (the loading picture) can be caught
     close_tool the close_window binary (default: $QUIVARA_CLOSE_WINDOW)
     Methods: wait_window, geometry, screenshot, click, move, double_click, xdotool_script (many
-    xdotool commands in one run), wait_screen, wait_stable, freeze/thaw (SIGSTOP/SIGCONT),
-    alive, close, wait_exit, kill, rss_kib, stderr_text.
+    xdotool commands in one run), wait_screen, wait_stable,
+    freeze/thaw/step/wait_stopped, alive, close, wait_exit, kill, rss_kib, stderr_text.
 run_quiet(argv, env, cwd, timeout) -> (status, stdout, stderr) for programs without a window.
 Pictures(root)  the game's pictures and font under root/img, composited as the game draws them
     (premultiplied alpha over the canvas), with match helpers: see the class.
@@ -145,7 +147,7 @@ class Game:
     """One run of a game binary in an Xvfb; see the module's doc."""
 
     def __init__(self, xvfb, binary=None, cwd=None, env=None, preload=(), args=(), title=TITLE,
-                 close_tool=None):
+                 close_tool=None, stopped=False):
         self.xvfb = xvfb
         self.binary = os.path.abspath(binary or os.environ["QUIVARA_BINARY"])
         self.title = title
@@ -168,7 +170,11 @@ class Game:
         self._kept = {}
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([self.binary, *args], cwd=cwd, env=full_env,
+        argv = [self.binary, *args]
+        if stopped:
+            # The shell stops itself before it becomes the game: step() then lets it run.
+            argv = ["/bin/sh", "-c", 'kill -STOP $$; exec "$0" "$@"', *argv]
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=full_env,
                                      stdin=subprocess.DEVNULL, stdout=self._out,
                                      stderr=self._err)
         xvfb.games.append(self)
@@ -226,6 +232,22 @@ class Game:
     def thaw(self):
         self.proc.send_signal(signal.SIGCONT)
 
+    def step(self, seconds):
+        """Lets a stopped game run for about `seconds`, then stops it again."""
+        self.thaw()
+        time.sleep(seconds)
+        self.freeze()
+
+    def wait_stopped(self, timeout=10):
+        """Waits until the game's process is stopped (state T in /proc)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open(f"/proc/{self.proc.pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] in ("T", "t"):
+                    return
+            time.sleep(0.005)
+        self.fail(f"the game did not stop within {timeout} s")
+
     def rss_kib(self):
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
@@ -271,14 +293,18 @@ class Game:
     def screenshot(self, path=None):
         """The window area (175,0,600,600) of the root window, as a PIL RGB image."""
         try:
-            done = subprocess.run(["import", "-window", "root", "png:-"], env=self.xvfb.env(),
+            done = subprocess.run(["import", "-window", "root", "-crop",
+                                   f"{WINDOW_W}x{WINDOW_H}+{WINDOW_X}+{WINDOW_Y}", "-depth", "8",
+                                   "ppm:-"],
+                                  env=self.xvfb.env(),
                                   capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
             self.fail("import did not end within 30 s")
         if done.returncode != 0:
             self.fail("import failed: " + done.stderr.decode(errors="replace"))
-        image = Image.open(BytesIO(done.stdout)).convert("RGB").crop(
-            (WINDOW_X, WINDOW_Y, WINDOW_X + WINDOW_W, WINDOW_Y + WINDOW_H))
+        image = Image.open(BytesIO(done.stdout)).convert("RGB")
+        if image.size != (WINDOW_W, WINDOW_H):
+            self.fail(f"the screenshot is {image.size}, not the window's area")
         if path:
             os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
             image.save(path)
@@ -421,6 +447,8 @@ class Pictures:
     def __init__(self, root="."):
         self.img = os.path.join(root, "img")
         self._cache = {}
+        self._frames = {}
+        self._glyphs = {}
         self.font_path = os.path.join(self.img, "SHOWG.ttf")
         self._fonts = {}
 
@@ -448,11 +476,17 @@ class Pictures:
         return self.layer(name)[1] > level
 
     def frame(self, background, layers):
+        """The expected frame: the background colour, then each layer in order. Kept for
+        reuse; do not write into it."""
+        key = (tuple(background), tuple(layers))
+        if key not in self._frames:
+            self._frames[key] = self._compose(background, layers)
+            self._frames[key].setflags(write=False)
+        return self._frames[key]
+
+    def _compose(self, background, layers):
         canvas = np.empty((WINDOW_H, WINDOW_W, 3), np.float32)
-        if isinstance(background, np.ndarray):
-            canvas[:] = background
-        else:
-            canvas[:] = background
+        canvas[:] = background
         for name in layers:
             rgb, alpha = self.layer(name)
             a = alpha[..., None]
@@ -488,6 +522,11 @@ class Pictures:
         return float(ok[mask].mean())
 
     def _glyph_mask(self, text, size):
+        if (text, size) not in self._glyphs:
+            self._glyphs[text, size] = self._render_glyphs(text, size)
+        return self._glyphs[text, size]
+
+    def _render_glyphs(self, text, size):
         font = self.font(size)
         x0, y0, x1, y1 = font.getbbox(text)
         image = Image.new("L", (x1 + 4, y1 + 4), 0)
@@ -514,20 +553,32 @@ class Pictures:
         pb[:b.shape[0], :b.shape[1]] = b
         return (pa & pb).sum() / max(1, (pa | pb).sum())
 
-    def ink(self, shot, background, box, level=90):
+    def ink(self, shot, background, box, level=90, ignore=None):
         x0, y0, x1, y1 = box
         a = np.asarray(shot, np.int16)[y0:y1, x0:x1]
         b = np.asarray(background, np.int16)[y0:y1, x0:x1]
-        return self._trim(np.abs(a - b).max(axis=2) > level)
+        ink = np.abs(a - b).max(axis=2) > level
+        if ignore is not None:
+            ink &= ~ignore[y0:y1, x0:x1]
+        return self._trim(ink)
 
-    def read_number(self, shot, background, x, y, size=26, candidates=range(10)):
+    def read_number(self, shot, background, x, y, size=26, candidates=range(10), ignore=None):
         """The count written at (x, y): the candidate whose rendering in the game's font is
-        most like the ink found there (the ink is where the shot differs from background)."""
-        box = self.text_box("00", x, y, size, margin=8)
-        ink = self.ink(shot, background, box)
+        most like the ink found there (the ink is where the shot differs from background by
+        more than 90 in a channel; pixels in the `ignore` mask never count as ink).
+        Returns (value, likeness in 0..1)."""
+        width = self.font(size).getbbox("00")[2]
+        box = (max(0, x - 4), max(0, y - 4), min(WINDOW_W, x + width + 4),
+               min(WINDOW_H, y + size + 8))
+        ink = self.ink(shot, background, box, ignore=ignore)
         best, best_score = None, -1.0
         for value in candidates:
             score = self._likeness(ink, self._glyph_mask(str(value), size))
             if score > best_score:
                 best, best_score = value, score
         return best, best_score
+
+    def soft_edge(self, name):
+        """Pixels the picture covers only in part: drawn again over itself, they darken."""
+        alpha = self.layer(name)[1]
+        return (alpha > 0) & (alpha < 1.0)
