@@ -4,10 +4,14 @@
 //   print_draw --points  one line "id x y" per state: a point well inside its click area
 //                        (hitTestMap answers the state there and all around it), then a line
 //                        "0 x y": a point outside every area
+//   print_draw --outside STEP
+//                        "x y" for each point of the window on a grid of that step that lies
+//                        outside every area (hitTestMap answers 0)
 #include "map_regions.h"
 #include "round.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -64,8 +68,23 @@ int main(int argc, char** argv) {
         std::printf("0 %d %d\n", x, y);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--outside") == 0) {
+        int step = std::atoi(argv[2]);
+        if (step < 1) {
+            std::fprintf(stderr, "print_draw: the step must be 1 or more\n");
+            return 2;
+        }
+        for (int y = 0; y < 600; y += step) {
+            for (int x = 0; x < 600; x += step) {
+                if (hitTestMap(x, y) == 0) {
+                    std::printf("%d %d\n", x, y);
+                }
+            }
+        }
+        return 0;
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: print_draw [--points]\n");
+        std::fprintf(stderr, "usage: print_draw [--points | --outside STEP]\n");
         return 2;
     }
     drawRound();
