@@ -198,7 +198,7 @@ class Session:
         """From the start screen to the map of a new game."""
         self.wait_start(first)
         self.game.click(300, 300)
-        self.wait_memorise(prompt=True)
+        save(self.wait_memorise(prompt=True), "memorise-prompt")
         self.game.click(300, 300)
         return self.wait_map()
 
