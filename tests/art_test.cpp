@@ -484,6 +484,19 @@ TEST_F(ArtTest, CountersStayOnTheInfoBarsOpaquePanel) {
     }
 }
 
+TEST_F(ArtTest, InfoBarLooksTheSameHoweverOftenItIsDrawnAgain) {
+    // The bar is drawn over itself after every click: a half-transparent pixel would darken.
+    const Picture& bar = cachedPicture("img/barraInfo.png");
+    ASSERT_FALSE(bar.empty());
+    int partial = 0;
+    for (int y = 0; y < bar.height; ++y) {
+        for (int x = 0; x < bar.width; ++x) {
+            partial += bar.alpha(x, y) != 0 && bar.alpha(x, y) != 255;
+        }
+    }
+    EXPECT_EQ(partial, 0) << "pixels of the info bar neither opaque nor transparent";
+}
+
 TEST_F(ArtTest, EndScreensDarkenTheLineOfTheirPrompt) {
     Fonts fonts;
     ASSERT_NE(fonts.small, nullptr);

@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
+// A state picture is laid out in window coordinates but is mostly transparent; only the part
+// that holds the state is kept, with the window position of its top-left corner.
+struct StatePicture {
+    ALLEGRO_BITMAP* bitmap;
+    int x;
+    int y;
+};
+
 struct Assets {
     ALLEGRO_BITMAP* loadingPicture;
     // Indexed by StateId; slot 0 names no state and stays empty.
-    ALLEGRO_BITMAP* statePictures[kStateCount + 1];
-    ALLEGRO_BITMAP* redStatePictures[kStateCount + 1];
+    StatePicture statePictures[kStateCount + 1];
+    StatePicture redStatePictures[kStateCount + 1];
     ALLEGRO_BITMAP* startPicture;
     ALLEGRO_BITMAP* topBarPicture;
     ALLEGRO_BITMAP* scrollPicture;
@@ -27,6 +35,9 @@ struct Assets {
 };
 
 extern Assets assets;
+
+// Draws a state picture where it lies in the window: the same as drawing the whole file at (0, 0).
+void drawStatePicture(const StatePicture& picture);
 
 // Loads the loading picture alone, so that it can be shown before anything else is read.
 // Adds its path to `missing` when it cannot be read.

@@ -8,7 +8,7 @@ Screen runLoseScreen() {
     // The states the player missed come up in red, one per flip, in draw order.
     for (StateId state : gameRound.drawnStates) {
         if (gameRound.pending.find(state)) {
-            al_draw_bitmap(assets.redStatePictures[state], 0, 0, 0);
+            drawStatePicture(assets.redStatePictures[state]);
             flipDisplay();
         }
     }

@@ -21,7 +21,7 @@ Screen runMapScreen() {
         if (id == 0) {
             // Outside every state: neither a hit nor an error.
         } else if (pending.find(id)) {
-            al_draw_bitmap(assets.statePictures[id], 0, 0, 0);
+            drawStatePicture(assets.statePictures[id]);
             flipDisplay();
             ++gameRound.hitCount;
             pending.remove(id);

@@ -69,6 +69,9 @@ void startUp() {
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");
     }
+    // This window never loses its textures (X11), so Allegro need not keep a spare copy of
+    // each picture in memory.
+    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_NO_PRESERVE_TEXTURE);
     gameWindow.canvas = al_create_bitmap(kWindowWidth, kWindowHeight);
     if (gameWindow.canvas == nullptr) {
         failSetUp("create the window's frame");

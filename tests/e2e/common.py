@@ -138,9 +138,8 @@ def prompt_ink(shot, text=PROMPT_TEXT, colour=WHITE):
 
 
 def counters(shot, background):
-    edge = P.soft_edge("info")
-    errors, _ = P.read_number(shot, background, *COUNTER_ERRORS, ignore=edge)
-    hits, _ = P.read_number(shot, background, *COUNTER_HITS, ignore=edge)
+    errors, _ = P.read_number(shot, background, *COUNTER_ERRORS)
+    hits, _ = P.read_number(shot, background, *COUNTER_HITS)
     return errors, hits
 
 

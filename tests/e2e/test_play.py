@@ -27,19 +27,17 @@ class PlayedGames(unittest.TestCase):
         first_map = s.to_map(first=True)
         save(first_map, "map")
         self.assertCounters(first_map, (), 0, 0)
-        # The pixels of each counter's box, less the panel's soft edge.
-        error_box = P.box_mask([P.text_box("00", 113, 465, 26)]) & ~P.soft_edge("info")
-        counter_box = error_box | P.box_mask([P.text_box("00", 113, 501, 26)]) & ~P.soft_edge(
-            "info")
+        # The pixels of each counter's box.
+        error_box = P.box_mask([P.text_box("00", 113, 465, 26)])
+        counter_box = error_box | P.box_mask([P.text_box("00", 113, 501, 26)])
 
         # Outside every area: nothing changes, not even the counters.
         g.click(*OUTSIDE)
         g.click(*OUTSIDE, button=1)
         shot = s.wait_map(())
         self.assertCounters(shot, (), 0, 0)
-        # The counters panel is drawn again over itself; its soft edge is left out.
-        firm = ~P.soft_edge("info")
-        self.assertTrue(np.array_equal(np.asarray(shot)[firm], np.asarray(first_map)[firm]),
+        # The counters panel is drawn again over itself and must look the same.
+        self.assertTrue(np.array_equal(np.asarray(shot), np.asarray(first_map)),
                         "a click outside every state changed the map screen")
 
         # The first drawn state lights up and counts a hit; clicked again it counts an error.

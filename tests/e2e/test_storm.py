@@ -30,7 +30,7 @@ class Signatures:
         # drawn state lit or in red, or both, then the panel and perhaps an overlay.
         kinds = [[]] + [[("state", s)] for s in drawn] + [[("red", s)] for s in drawn] + [
             [("state", s), ("red", s)] for s in drawn]
-        self.map_mask = map_mask() & end_mask() & ~P.soft_edge("info")
+        self.map_mask = map_mask() & end_mask()
         self.families = {}
         for name, overlay in (("map", []), ("win", ["win"]), ("lose", ["lose"])):
             self.families[name] = np.stack([

@@ -70,13 +70,15 @@ def main():
 
     mapa = mapart.to_image(mapart.draw_map(labels, neighbours, colours))
     save_jpg(mapa, os.path.join(img_dir, "mapaBrasil.jpg"))
+    # The panel is laid over the map as the game decodes it.
+    mapa = Image.open(os.path.join(img_dir, "mapaBrasil.jpg"))
     singles = [
         ("carregando", "carregando.png", screens.loading_card()),
         ("telaInicial", "telaInicial.jpg",
          screens.start_picture(state_polys, colours)),
         ("barraTopo", "barraTopo.png", screens.top_bar()),
         ("pergaminho", "pergaminhoEstados.jpg", screens.scroll()),
-        ("barraInfo", "barraInfo.png", screens.info_bar()),
+        ("barraInfo", "barraInfo.png", screens.info_bar(mapa)),
         ("telaWin", "telaWin.png", screens.win_overlay()),
         ("telaLose", "telaLose.png", screens.lose_overlay()),
     ]

@@ -338,7 +338,14 @@ COUNT_X = 113
 COUNT_ROWS = (465, 501)
 
 
-def info_bar():
+def info_bar(under):
+    """The counters panel, made opaque over the map picture `under`.
+
+    The game draws the panel again after every click, over what it drew
+    before; a soft, half-transparent edge would darken with each redraw.
+    So every pixel the panel touches is laid over the map here and kept
+    opaque, and every other pixel stays fully transparent.
+    """
     x0, y0, x1, y1 = INFO_BOX
     c = Canvas(x1 + 8, y1 + 8)
     c.rounded(INFO_BOX, 14, fill=PANEL + (255,), outline=GOLD + (255,),
@@ -357,7 +364,13 @@ def info_bar():
         d = c.draw()
         d.ellipse([(x0 + 9) * S, (y + 12) * S, (x0 + 17) * S, (y + 20) * S],
                   fill=mark + (255,))
-    return c.image()
+    panel = c.image()
+    ground = under.convert("RGBA").crop((0, 0) + panel.size)
+    laid = np.asarray(Image.alpha_composite(ground, panel)).copy()
+    touched = np.asarray(panel)[..., 3] > 0
+    laid[..., 3] = np.where(touched, 255, 0)
+    laid[~touched] = 0
+    return Image.fromarray(laid, "RGBA")
 
 
 # --- end-of-game overlays -------------------------------------------

@@ -578,7 +578,3 @@ class Pictures:
                 best, best_score = value, score
         return best, best_score
 
-    def soft_edge(self, name):
-        """Pixels the picture covers only in part: drawn again over itself, they darken."""
-        alpha = self.layer(name)[1]
-        return (alpha > 0) & (alpha < 1.0)
