@@ -72,12 +72,17 @@ file(RELATIVE_PATH QUIVARA_GAME_FROM_BINDIR
 configure_file("${QUIVARA_PACKAGING_DIR}/quivara.in" "${QUIVARA_PACKAGING_OUT}/quivara" @ONLY)
 install(PROGRAMS "${QUIVARA_PACKAGING_OUT}/quivara" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
+# A folder under the data directory as install-time code: the prefix is the one given then.
+function(quivara_installed_data_path out subdir)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+        set(${out} "${CMAKE_INSTALL_DATADIR}/${subdir}" PARENT_SCOPE)
+    else()
+        set(${out} "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/${subdir}" PARENT_SCOPE)
+    endif()
+endfunction()
+
 # --- The menu entry: its Path= is the data folder under the prefix given at install time ------
-if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-    set(QUIVARA_INSTALLED_DATA_DIR_CODE "${CMAKE_INSTALL_DATADIR}/quivara")
-else()
-    set(QUIVARA_INSTALLED_DATA_DIR_CODE "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/quivara")
-endif()
+quivara_installed_data_path(QUIVARA_INSTALLED_DATA_DIR_CODE quivara)
 install(CODE "
     set(QUIVARA_INSTALLED_DATA_DIR \"${QUIVARA_INSTALLED_DATA_DIR_CODE}\")
     configure_file(\"${QUIVARA_PACKAGING_DIR}/quivara.desktop.in\"
@@ -87,11 +92,7 @@ install(FILES "${QUIVARA_PACKAGING_OUT}/installed/quivara.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
 # --- Icons: whichever sizes tools/build-img made, looked for when installing -------------------
-if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-    set(QUIVARA_INSTALLED_ICON_DIR_CODE "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-else()
-    set(QUIVARA_INSTALLED_ICON_DIR_CODE "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-endif()
+quivara_installed_data_path(QUIVARA_INSTALLED_ICON_DIR_CODE icons/hicolor)
 install(CODE "
     set(quivara_icons_found 0)
     foreach(size 16 22 24 32 48 64 96 128 192 256 512)
