@@ -15,7 +15,6 @@ import datetime
 import os
 import platform
 import re
-import select
 import shutil
 import signal
 import statistics
@@ -25,6 +24,10 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                                "harness"))
+import quivara_harness as harness  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TITLE_PATTERN = r"^Quivara - ED \(Lista\)$"  # xdotool matches a regular expression
@@ -132,29 +135,9 @@ def drawn_states(seed_seconds):
 # Processes: Xvfb servers, the game and the floor.
 
 
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x640x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        data = b""
-        deadline = time.monotonic() + 15
-        while not data.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                raise RuntimeError("Xvfb did not start")
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            data += chunk
-        os.close(read_end)
-        self.display = ":" + data.decode().strip()
-
-    def stop(self):
-        stop_process(self.proc)
+def Xvfb():
+    """A private X server on a free display (the window tests' own)."""
+    return harness.Xvfb(width=800, height=640)
 
 
 def stop_process(proc):
