@@ -11,8 +11,3 @@ void drawInfoBar() {
     al_draw_textf(assets.smallFont, white, 113, 501, 0, "%i", gameRound.hitCount);
     flipDisplay();
 }
-
-void drawPlayAgainPrompt() {
-    al_draw_textf(assets.smallFont, al_map_rgb(255, 255, 255), 113, 565, 0,
-                  "Clique para jogar novamente!");
-}
