@@ -64,9 +64,56 @@ TEST(HitTestMap, EveryRowAnswersAtItsFourCornersUnlessAnEarlierRowCoversThem) {
     }
 }
 
-TEST(HitTestMap, RowsStandInStateIdOrder) {
-    for (StateId id = 1; id <= kStateCount; ++id) {
-        EXPECT_EQ(kMapRegions[id - 1].state, id);
+// The click table of the map screen, written out by hand: every row, every bound.
+struct Row {
+    StateId state;
+    const char* name;
+    std::int32_t xFrom, xTo, yFrom, yTo;
+};
+
+const Row kExpectedRegions[] = {
+    {1, "Roraima", 155, 230, 10, 102},
+    {2, "Amapa", 296, 366, 30, 94},
+    {3, "Amazonas", 50, 230, 103, 210},
+    {4, "Acre", 14, 112, 212, 260},
+    {5, "Rondonia", 130, 217, 215, 300},
+    {6, "Para", 246, 377, 100, 205},
+    {7, "Tocantins", 361, 408, 216, 289},
+    {8, "Maranhao", 400, 455, 110, 215},
+    {9, "Piaui", 456, 486, 140, 235},
+    {10, "Ceara", 487, 530, 137, 195},
+    {11, "Rio Grande do Norte", 531, 578, 168, 185},
+    {12, "Paraiba", 531, 578, 196, 208},
+    {13, "Pernambuco", 486, 578, 210, 226},
+    {14, "Alagoas", 530, 575, 227, 247},
+    {15, "Sergipe", 530, 565, 248, 269},
+    {16, "Bahia", 410, 521, 242, 316},
+    {17, "Mato Grosso", 222, 345, 240, 353},
+    {18, "Goias", 350, 400, 295, 370},
+    {19, "Mato Grosso do Sul", 240, 330, 365, 430},
+    {20, "Minas Gerais", 410, 477, 326, 412},
+    {21, "Sao Paulo", 344, 407, 405, 450},
+    {22, "Espirito Santo", 484, 511, 368, 413},
+    {23, "Rio de Janeiro", 441, 491, 420, 443},
+    {24, "Parana", 300, 376, 451, 483},
+    {25, "Santa Catarina", 306, 388, 488, 515},
+    {26, "Rio Grande do Sul", 250, 361, 515, 600},
+};
+
+TEST(MapRegions, EveryRowHoldsItsStateAndFourBoundsInStateIdOrder) {
+    ASSERT_EQ(std::size(kExpectedRegions), std::size(kMapRegions));
+    for (std::size_t i = 0; i < std::size(kExpectedRegions); ++i) {
+        const Row& row = kExpectedRegions[i];
+        const MapRegion& region = kMapRegions[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(region.state, row.state);
+        if (region.state == row.state) {
+            EXPECT_STREQ(stateName(region.state), row.name);
+        }
+        EXPECT_EQ(region.xFrom, row.xFrom);
+        EXPECT_EQ(region.xTo, row.xTo);
+        EXPECT_EQ(region.yFrom, row.yFrom);
+        EXPECT_EQ(region.yTo, row.yTo);
     }
 }
 

@@ -15,7 +15,7 @@ struct StateEntry {
     const char* redPicturePath;
 };
 
-// Row k - 1 holds StateId k.
+// Row k - 1 holds StateId k; the rows are those of states.def.
 extern const StateEntry StateCatalogue[kStateCount];
 
 // Defined for 1..kStateCount only.
