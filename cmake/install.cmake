@@ -38,20 +38,18 @@ else()
 endif()
 
 # --- The pictures and the font: exactly the files the game reads ------------------------------
-set(QUIVARA_STATE_CODES
-    RR AP AM AC RO PA TO MA PI CE RN PB PE AL SE BA MT GO MS MG SP ES RJ PR SC RS)
-set(QUIVARA_IMG_TOP_FILES
-    carregando.png telaInicial.jpg barraTopo.png pergaminhoEstados.jpg mapaBrasil.jpg
-    barraInfo.png telaWin.png telaLose.png SHOWG.ttf)
-set(QUIVARA_IMG_FILES "")
-foreach(name IN LISTS QUIVARA_IMG_TOP_FILES)
-    list(APPEND QUIVARA_IMG_FILES "${QUIVARA_IMG_DIR}/${name}")
-endforeach()
-set(QUIVARA_STATE_FILES "")
-set(QUIVARA_RED_STATE_FILES "")
-foreach(code IN LISTS QUIVARA_STATE_CODES)
-    list(APPEND QUIVARA_STATE_FILES "${QUIVARA_IMG_DIR}/estados/${code}.png")
-    list(APPEND QUIVARA_RED_STATE_FILES "${QUIVARA_IMG_DIR}/estadosRed/${code}.png")
+include("${CMAKE_CURRENT_LIST_DIR}/game_files.cmake")
+# One install rule per folder under img/, each with its files in load order.
+set(QUIVARA_IMG_FOLDERS "")
+foreach(path IN LISTS QUIVARA_GAME_FILES)
+    string(REGEX REPLACE "^img/" "" inside "${path}")
+    get_filename_component(folder "${path}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "quivara_img_files_${folder}" files_var)
+    if(NOT folder IN_LIST QUIVARA_IMG_FOLDERS)
+        list(APPEND QUIVARA_IMG_FOLDERS "${folder}")
+        set(${files_var} "")
+    endif()
+    list(APPEND ${files_var} "${QUIVARA_IMG_DIR}/${inside}")
 endforeach()
 set(QUIVARA_CREDIT_FILES "${QUIVARA_IMG_DIR}/CREDITS" "${QUIVARA_IMG_DIR}/${QUIVARA_FONT_LICENSE}")
 
@@ -60,9 +58,10 @@ if(NOT EXISTS "${QUIVARA_IMG_DIR}/telaInicial.jpg")
                    "(or scripts/setup) before installing or packing")
 endif()
 
-install(FILES ${QUIVARA_IMG_FILES} DESTINATION "${QUIVARA_DATA_SUBDIR}/img")
-install(FILES ${QUIVARA_STATE_FILES} DESTINATION "${QUIVARA_DATA_SUBDIR}/img/estados")
-install(FILES ${QUIVARA_RED_STATE_FILES} DESTINATION "${QUIVARA_DATA_SUBDIR}/img/estadosRed")
+foreach(folder IN LISTS QUIVARA_IMG_FOLDERS)
+    string(MAKE_C_IDENTIFIER "quivara_img_files_${folder}" files_var)
+    install(FILES ${${files_var}} DESTINATION "${QUIVARA_DATA_SUBDIR}/${folder}")
+endforeach()
 
 # --- The launcher: finds the game and its data from its own place, for any prefix -------------
 file(RELATIVE_PATH QUIVARA_DATA_FROM_BINDIR

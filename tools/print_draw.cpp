@@ -7,6 +7,10 @@
 //   print_draw --outside STEP
 //                        "x y" for each point of the window on a grid of that step that lies
 //                        outside every area (hitTestMap answers 0)
+//   print_draw --lists   the model's lists as compiled: "state id code picture red name" per
+//                        state, "file path" per file in load order, "region id x0 x1 y0 y1"
+//                        per row of the click table
+#include "game_files.h"
 #include "map_regions.h"
 #include "round.h"
 
@@ -83,8 +87,22 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--lists") == 0) {
+        for (StateId id = 1; id <= kStateCount; ++id) {
+            const StateEntry& e = stateEntry(id);
+            std::printf("state %d %s %s %s %s\n", id, e.code, e.picturePath, e.redPicturePath,
+                        e.name);
+        }
+        for (int i = 0; i < kGameFileCount; ++i) {
+            std::printf("file %s\n", gameFilePath(i));
+        }
+        for (const MapRegion& r : kMapRegions) {
+            std::printf("region %d %d %d %d %d\n", r.state, r.xFrom, r.xTo, r.yFrom, r.yTo);
+        }
+        return 0;
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: print_draw [--points | --outside STEP]\n");
+        std::fprintf(stderr, "usage: print_draw [--points | --outside STEP | --lists]\n");
         return 2;
     }
     drawRound();

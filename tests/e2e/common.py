@@ -13,9 +13,9 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 
 import numpy as np  # noqa: E402
 
-from quivara_harness import (GOLD, GREEN, NAME_RED, RED, STATE_CODES, STATE_NAMES,  # noqa
-                             WHITE, Game, HarnessError, Pictures, Xvfb, click_points,
-                             print_draw, run_quiet)
+from quivara_harness import (GAME_FILES, GOLD, GREEN, NAME_RED, RED, STATE_CODES,  # noqa
+                             STATE_NAMES, WHITE, Game, HarnessError, Pictures, Xvfb,
+                             click_points, print_draw, run_quiet)
 
 BINARY = os.environ.get("QUIVARA_BINARY", os.path.join(SOURCE, "build", "quivara"))
 CLOSE_WINDOW = os.environ.get("QUIVARA_CLOSE_WINDOW", os.path.join(SOURCE, "build", "tools",
@@ -217,10 +217,5 @@ def wait_until(condition, timeout, what):
 
 __all__ = [name for name in dir() if not name.startswith("__")] + ["unittest"]
 
-# Every file the game reads, as it names them.
-STATE_CODES_PATHS = (["img/carregando.png"]
-                     + [f"img/estados/{c}.png" for c in STATE_CODES]
-                     + [f"img/estadosRed/{c}.png" for c in STATE_CODES]
-                     + ["img/telaInicial.jpg", "img/barraTopo.png", "img/pergaminhoEstados.jpg",
-                        "img/mapaBrasil.jpg", "img/barraInfo.png", "img/telaWin.png",
-                        "img/telaLose.png", "img/SHOWG.ttf"])
+# Every file the game reads, as it names them, in load order (the model's list).
+STATE_CODES_PATHS = list(GAME_FILES)

@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 
 from PIL import Image  # noqa: E402
 
-from quivara_harness import GREEN, Game, Pictures, Xvfb  # noqa: E402
+from quivara_harness import GAME_FILES, GREEN, Game, Pictures, Xvfb  # noqa: E402
 
 PREFIX = "/usr"
 TITLE = "Quivara - ED (Lista)"
@@ -53,19 +53,8 @@ def cache_value(name, default=None):
 
 
 def files_the_game_reads():
-    """The img/ paths in the game's own sources: the pictures and font of assets.cpp and the
-    two pictures of each state of the catalogue."""
-    with open(os.path.join(SOURCE, "src", "screens", "assets.cpp"), encoding="utf-8") as f:
-        paths = set(re.findall(r'"(img/[^"]+)"', f.read()))
-    with open(os.path.join(SOURCE, "src", "model", "state_catalogue.cpp"),
-              encoding="utf-8") as f:
-        catalogue = f.read()
-    folders = re.findall(r'"(img/[^"]+/)" code "(\.[a-z]+)"', catalogue)
-    codes = re.findall(r'QUIVARA_STATE\("[^"]+",\s*"([A-Z]{2})"\)', catalogue)
-    assert len(codes) == 26 and len(folders) == 2, (codes, folders)
-    for folder, ext in folders:
-        paths.update(folder + code + ext for code in codes)
-    return {p[len("img/"):] for p in paths}
+    """The img/ paths the game reads: the model's list (src/model/game_files.def)."""
+    return {p[len("img/"):] for p in GAME_FILES}
 
 
 def tree_files(root):

@@ -5,39 +5,31 @@ bounds inclusive; rows are tested in order and the first that holds a
 point wins (0 when none does).
 """
 
+import os
+import sys
+
 import numpy as np
+
+# The game's names and codes come from its own list (src/model/states.def).
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import game_files  # noqa: E402
 
 WINDOW = 600
 
+# Each state's name in the map data, by code.
+MAP_NAMES = {
+    "RR": "Roraima", "AP": "Amapá", "AM": "Amazonas", "AC": "Acre", "RO": "Rondônia",
+    "PA": "Pará", "TO": "Tocantins", "MA": "Maranhão", "PI": "Piauí", "CE": "Ceará",
+    "RN": "Rio Grande do Norte", "PB": "Paraíba", "PE": "Pernambuco", "AL": "Alagoas",
+    "SE": "Sergipe", "BA": "Bahia", "MT": "Mato Grosso", "GO": "Goiás",
+    "MS": "Mato Grosso do Sul", "MG": "Minas Gerais", "SP": "São Paulo",
+    "ES": "Espírito Santo", "RJ": "Rio de Janeiro", "PR": "Paraná", "SC": "Santa Catarina",
+    "RS": "Rio Grande do Sul",
+}
+
 # (state id, name in the game, code, name in the map data)
-STATES = [
-    (1, "Roraima", "RR", "Roraima"),
-    (2, "Amapa", "AP", "Amapá"),
-    (3, "Amazonas", "AM", "Amazonas"),
-    (4, "Acre", "AC", "Acre"),
-    (5, "Rondonia", "RO", "Rondônia"),
-    (6, "Para", "PA", "Pará"),
-    (7, "Tocantins", "TO", "Tocantins"),
-    (8, "Maranhao", "MA", "Maranhão"),
-    (9, "Piaui", "PI", "Piauí"),
-    (10, "Ceara", "CE", "Ceará"),
-    (11, "Rio Grande do Norte", "RN", "Rio Grande do Norte"),
-    (12, "Paraiba", "PB", "Paraíba"),
-    (13, "Pernambuco", "PE", "Pernambuco"),
-    (14, "Alagoas", "AL", "Alagoas"),
-    (15, "Sergipe", "SE", "Sergipe"),
-    (16, "Bahia", "BA", "Bahia"),
-    (17, "Mato Grosso", "MT", "Mato Grosso"),
-    (18, "Goias", "GO", "Goiás"),
-    (19, "Mato Grosso do Sul", "MS", "Mato Grosso do Sul"),
-    (20, "Minas Gerais", "MG", "Minas Gerais"),
-    (21, "Sao Paulo", "SP", "São Paulo"),
-    (22, "Espirito Santo", "ES", "Espírito Santo"),
-    (23, "Rio de Janeiro", "RJ", "Rio de Janeiro"),
-    (24, "Parana", "PR", "Paraná"),
-    (25, "Santa Catarina", "SC", "Santa Catarina"),
-    (26, "Rio Grande do Sul", "RS", "Rio Grande do Sul"),
-]
+STATES = [(sid, name, code, MAP_NAMES[code])
+          for sid, (name, code, _, _) in enumerate(game_files.STATES, 1)]
 
 # Drawn as part of Goias.
 FEDERAL_DISTRICT = "Distrito Federal"

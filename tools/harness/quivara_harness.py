@@ -35,6 +35,9 @@ run_quiet(argv, env, cwd, timeout) -> (status, stdout, stderr) for programs with
 Pictures(root)  the game's pictures and font under root/img, composited as the game draws them
     (premultiplied alpha over the canvas), with match helpers: see the class.
 
+STATE_CODES, STATE_NAMES, GAME_FILES (the 61 files in load order), NAMED ({constant: path}):
+    the model's own lists, read by tools/game_files.py.
+
 Environment read as defaults: QUIVARA_BINARY, QUIVARA_CLOSE_WINDOW, QUIVARA_PRINT_DRAW,
 QUIVARA_TIME_SHIM (the paths CTest passes in).
 """
@@ -43,12 +46,18 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from io import BytesIO
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
+
+# The states and files as the model lists them (src/model/states.def, game_files.def).
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from game_files import (FILES as GAME_FILES, NAMED, STATE_CODES, STATE_NAMES,  # noqa: E402,F401
+                        STATES)
 
 TITLE = "Quivara - ED (Lista)"
 WINDOW_X, WINDOW_Y, WINDOW_W, WINDOW_H = 175, 0, 600, 600
@@ -408,14 +417,8 @@ def click_points(binary, timeout=30):
     return points
 
 
-# The catalogue's codes in StateId order (the picture file names).
-STATE_CODES = ["RR", "AP", "AM", "AC", "RO", "PA", "TO", "MA", "PI", "CE", "RN", "PB", "PE",
-               "AL", "SE", "BA", "MT", "GO", "MS", "MG", "SP", "ES", "RJ", "PR", "SC", "RS"]
-STATE_NAMES = ["Roraima", "Amapa", "Amazonas", "Acre", "Rondonia", "Para", "Tocantins",
-               "Maranhao", "Piaui", "Ceara", "Rio Grande do Norte", "Paraiba", "Pernambuco",
-               "Alagoas", "Sergipe", "Bahia", "Mato Grosso", "Goias", "Mato Grosso do Sul",
-               "Minas Gerais", "Sao Paulo", "Espirito Santo", "Rio de Janeiro", "Parana",
-               "Santa Catarina", "Rio Grande do Sul"]
+# The normal and the red picture of each state, in StateId order.
+STATE_PICTURES = {"state": [s[2] for s in STATES], "red": [s[3] for s in STATES]}
 
 RED = (215, 0, 0)
 GREEN = (0, 153, 0)
@@ -439,24 +442,25 @@ class Pictures:
         font, read by comparing the ink with the font's own digits
     """
 
-    PLACES = {"loading": ("carregando.png", 0, 0), "start": ("telaInicial.jpg", 0, 20),
-              "topbar": ("barraTopo.png", 0, 0), "scroll": ("pergaminhoEstados.jpg", 0, 0),
-              "map": ("mapaBrasil.jpg", 0, 0), "info": ("barraInfo.png", 0, 0),
-              "win": ("telaWin.png", 0, 0), "lose": ("telaLose.png", 0, 0)}
+    # name: (the game's constant for the file, where the game draws it)
+    PLACES = {"loading": ("kLoadingPicturePath", 0, 0), "start": ("kStartPicturePath", 0, 20),
+              "topbar": ("kTopBarPicturePath", 0, 0), "scroll": ("kScrollPicturePath", 0, 0),
+              "map": ("kMapPicturePath", 0, 0), "info": ("kInfoBarPicturePath", 0, 0),
+              "win": ("kWinPicturePath", 0, 0), "lose": ("kLosePicturePath", 0, 0)}
 
     def __init__(self, root="."):
-        self.img = os.path.join(root, "img")
+        self.root = root
         self._cache = {}
         self._frames = {}
         self._glyphs = {}
-        self.font_path = os.path.join(self.img, "SHOWG.ttf")
+        self.font_path = os.path.join(root, NAMED["kFontPath"])
         self._fonts = {}
 
     def path(self, name):
         if isinstance(name, tuple):
-            folder = "estados" if name[0] == "state" else "estadosRed"
-            return os.path.join(self.img, folder, STATE_CODES[name[1] - 1] + ".png")
-        return os.path.join(self.img, self.PLACES[name][0])
+            kind, state = name
+            return os.path.join(self.root, STATE_PICTURES[kind][state - 1])
+        return os.path.join(self.root, NAMED[self.PLACES[name][0]])
 
     def layer(self, name):
         if name not in self._cache:

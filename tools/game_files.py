@@ -1,0 +1,65 @@
+"""The game's states and the files it reads, taken from the model's lists in src/model
+(states.def and game_files.def), so that tools and tests name no state or file of their own.
+
+    STATES      [(name, code, picture path, red picture path)] in StateId order, 1 first
+    STATE_NAMES, STATE_CODES   the names and codes in the same order
+    FILES       the 61 paths the game reads at start-up, in load order ("img/...")
+    NAMED       {constant: path} for the files directly in img/ ("kFontPath": "img/SHOWG.ttf")
+
+Run as a program it prints FILES, one path a line (tools/build-img uses that)."""
+
+import os
+import re
+
+MODEL = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "model")
+
+_STRING = r'"([^"\\]*)"'
+_STATE_ROW = re.compile(r"^QUIVARA_STATE\(" + r",\s*".join([_STRING] * 4) + r"\)\s*$")
+_FILE_ROW = re.compile(r"^QUIVARA_FILE\((\w+),\s*" + _STRING + r"\)\s*$")
+_STATE_FILES_ROW = re.compile(r"^QUIVARA_STATE_FILES\((\w+)\)\s*$")
+# The columns of a states.def row, as the catalogue names them.
+_COLUMNS = ("name", "code", "picturePath", "redPicturePath")
+
+
+def _rows(name):
+    """The lines of a list that are not comments or blank; any other line is an error."""
+    with open(os.path.join(MODEL, name), encoding="ascii") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if line and not line.startswith("//"):
+                yield number, line
+
+
+def _states():
+    states = []
+    for number, line in _rows("states.def"):
+        m = _STATE_ROW.match(line)
+        if not m:
+            raise ValueError(f"states.def:{number}: not a QUIVARA_STATE row: {line}")
+        states.append(m.groups())
+    return states
+
+
+def _files(states):
+    files, named = [], {}
+    for number, line in _rows("game_files.def"):
+        m = _FILE_ROW.match(line)
+        if m:
+            named[m.group(1)] = m.group(2)
+            files.append(m.group(2))
+            continue
+        m = _STATE_FILES_ROW.match(line)
+        if not m or m.group(1) not in _COLUMNS:
+            raise ValueError(f"game_files.def:{number}: not a file entry: {line}")
+        column = _COLUMNS.index(m.group(1))
+        files.extend(state[column] for state in states)
+    return files, named
+
+
+STATES = _states()
+STATE_NAMES = [s[0] for s in STATES]
+STATE_CODES = [s[1] for s in STATES]
+FILES, NAMED = _files(STATES)
+
+if __name__ == "__main__":
+    print("\n".join(FILES))
