@@ -20,7 +20,9 @@ that times out kills the game and the X server before it raises HarnessError.
         game.stderr_text()
 
 Xvfb(width=1024, height=768)   .display (":N"), .env() (a copy of os.environ with DISPLAY),
-                               .stop(); a context manager.
+                               .stop(); a context manager. Takes a free display number:
+                               QUIVARA_TEST_DISPLAYS=N-M keeps it within N..M (to run beside
+                               other X servers), else Xvfb picks any.
 Game(xvfb, binary, cwd, env=None, preload=(), args=(), title=TITLE, close_tool=None)
     env       extra variables on top of the X server's environment (a value None removes one)
     preload   libraries for LD_PRELOAD; when the binary links the AddressSanitizer runtime, that
@@ -86,42 +88,87 @@ def sanitizer_runtime(binary):
     return m.group(1) if m else None
 
 
+def test_displays():
+    """The X display numbers the tests may take, from QUIVARA_TEST_DISPLAYS ("N-M", both
+    included, or one number "N"); None when it is unset: then Xvfb picks any free number."""
+    spec = os.environ.get("QUIVARA_TEST_DISPLAYS", "").strip()
+    if not spec:
+        return None
+    m = re.fullmatch(r"(\d+)(?:\s*-\s*(\d+))?", spec)
+    if not m or int(m.group(2) or m.group(1)) < int(m.group(1)):
+        raise HarnessError(f"QUIVARA_TEST_DISPLAYS={spec!r}: give a range N-M or a number N")
+    return range(int(m.group(1)), int(m.group(2) or m.group(1)) + 1)
+
+
+def display_in_use(number):
+    """True when an X server holds that display number on this machine."""
+    return (os.path.exists(f"/tmp/.X{number}-lock")
+            or os.path.exists(f"/tmp/.X11-unix/X{number}"))
+
+
 class Xvfb:
-    """A private X server: free display number (-displayfd), 1024x768x24, no TCP."""
+    """A private X server, 1024x768x24, no TCP: on a free display number, the first free one
+    of QUIVARA_TEST_DISPLAYS when that is set (see test_displays), else any (-displayfd)."""
 
     def __init__(self, width=1024, height=768, timeout=20):
-        read_end, write_end = os.pipe()
+        self.games = []
+        self.proc = None
         self._log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log,
-            stderr=self._log, start_new_session=True)
+        numbers = test_displays()
+        self.display = None
+        if numbers is None:
+            self.display = self._start(None, width, height, timeout)
+        else:
+            for number in numbers:
+                if not display_in_use(number):
+                    # Another server may take the number first: then try the next.
+                    self.display = self._start(number, width, height, timeout)
+                    if self.display:
+                        break
+        if self.display is None:
+            self.stop()
+            where = ("" if numbers is None else
+                     f" on a free display of QUIVARA_TEST_DISPLAYS={numbers.start}-"
+                     f"{numbers.stop - 1}")
+            raise HarnessError("Xvfb did not start" + where)
+
+    def _start(self, number, width, height, timeout):
+        """Starts Xvfb (on :number, or any free one); returns ":N" once it serves, or None
+        when it ended first (the number was taken)."""
+        read_end, write_end = os.pipe()
+        argv = ["Xvfb"] + ([f":{number}"] if number is not None else []) + [
+            "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+            "-nolisten", "tcp", "-noreset"]
+        self.proc = subprocess.Popen(argv, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=self._log,
+                                     start_new_session=True)
         os.close(write_end)
-        number = b""
+        told = b""
         deadline = time.monotonic() + timeout
         os.set_blocking(read_end, False)
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                os.close(read_end)
-                self.stop()
-                raise HarnessError("Xvfb did not start")
-            try:
-                chunk = os.read(read_end, 64)
-            except BlockingIOError:
-                chunk = None
-            if chunk == b"":
-                break
-            if chunk:
-                number += chunk
-            else:
+        try:
+            while not told.endswith(b"\n"):
+                try:
+                    chunk = os.read(read_end, 64)
+                except BlockingIOError:
+                    chunk = None
+                if chunk == b"":
+                    break
+                if chunk:
+                    told += chunk
+                    continue
+                if self.proc.poll() is not None:
+                    break
+                if time.monotonic() > deadline:
+                    self.stop()
+                    raise HarnessError("Xvfb did not start")
                 time.sleep(0.01)
-        os.close(read_end)
-        if not number.strip():
-            self.stop()
-            raise HarnessError("Xvfb told no display number")
-        self.display = ":" + number.decode().strip()
-        self.games = []
+        finally:
+            os.close(read_end)
+        if not told.strip() or self.proc.poll() is not None:
+            self._end_server()
+            return None
+        return ":" + told.decode().strip()
 
     def env(self):
         env = dict(os.environ)
@@ -134,15 +181,18 @@ class Xvfb:
         for game in list(getattr(self, "games", [])):
             game.kill()
             game.release()
-        if self.proc.poll() is None:
+        self._end_server()
+        if not self._log.closed:
+            self._log.close()
+
+    def _end_server(self):
+        if self.proc is not None and self.proc.poll() is None:
             self.proc.terminate()
             try:
                 self.proc.wait(5)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait(5)
-        if not self._log.closed:
-            self._log.close()
 
     def __enter__(self):
         return self
