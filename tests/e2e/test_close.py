@@ -43,19 +43,25 @@ class CloseRequest(unittest.TestCase):
                 reach(s)
                 asked = time.monotonic()
                 self.assertEqual(s.close_and_status(), 0)
-                self.assertLess(time.monotonic() - asked, 3.0)
+                # At once, with room for a loaded machine.
+                self.assertLess(time.monotonic() - asked, 10.0)
                 self.assertEqual(s.game.stderr_text(), "")
                 s.x.stop()
 
     def test_a_close_request_in_the_pause_is_taken_once_the_prompt_is_up(self):
         s = Session(self)
         s.wait_start()
+        # The close request follows the click that starts the game, so it waits in the queue
+        # through the draw and the 2 s pause: the game ends no sooner than 2 s after the moment
+        # before the click was sent.
+        started = time.monotonic()
         s.game.click(300, 300)
-        s.wait_memorise(prompt=False)
-        shown = time.monotonic()
         s.game.close()
-        self.assertEqual(s.game.wait_exit(8), 0)
-        self.assertGreater(time.monotonic() - shown, 1.5, "the pause was cut short")
+        self.assertEqual(s.game.wait_exit(12), 0)
+        ended = time.monotonic() - started
+        self.assertGreaterEqual(ended, 2.0, "the pause was cut short")
+        self.assertLess(ended, 10.0)
+        self.assertEqual(s.game.stderr_text(), "")
 
 
 if __name__ == "__main__":

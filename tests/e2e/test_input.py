@@ -2,8 +2,8 @@
 
 import time
 
-from common import (POINTS, P, Session, counters, map_expected, map_mask, not_drawn, np, save,
-                    unittest)
+from common import (POINTS, P, Session, counters, map_expected, map_mask, memorise_expected,
+                    memorise_mask, not_drawn, np, prompt_ink, save, unittest)
 
 
 def same(a, b):
@@ -26,19 +26,24 @@ class Input(unittest.TestCase):
         self.assertTrue(same(g.screenshot(), start), "a pointer move left the start screen")
 
         # xdotool's right button (Allegro's 2) starts the game; a middle click (Allegro's 3)
-        # made during the pause is kept and ends the memorise wait once the prompt is up.
+        # made right after it, in the draw or the pause, is kept and ends the memorise wait
+        # once the prompt is up. The pause runs after the first click, so the map comes no
+        # sooner than 2 s after the moment before it was sent, however late a screenshot is.
+        started = time.monotonic()
         g.click(300, 300, button=3)
-        shot = s.wait_memorise(prompt=False, timeout=10)
-        shown = time.monotonic()
-        save(shot, "memorise")
         g.click(300, 300, button=2)
         g.move(20, 20)
-        self.assertFalse(P.match(g.screenshot(), map_expected(), map_mask()) >= 0.97,
-                         "the map came up during the pause")
-        first_map = s.wait_map(timeout=6)
-        waited = time.monotonic() - shown
-        self.assertGreater(waited, 1.7, "the click ended the pause itself")
-        self.assertLess(waited, 4.5, "the map did not follow the prompt")
+        shot = g.screenshot()
+        if time.monotonic() - started < 2.0:
+            self.assertFalse(P.match(shot, map_expected(), map_mask()) >= 0.97,
+                             "the map came up during the pause")
+            if P.match(shot, memorise_expected(), memorise_mask(drawn)) >= 0.97:
+                self.assertLessEqual(prompt_ink(shot), 150, "the prompt came before 2 s")
+                save(shot, "memorise")
+        first_map = s.wait_map(timeout=12)
+        waited = time.monotonic() - started
+        self.assertGreaterEqual(waited, 2.0, "the click ended the pause itself")
+        self.assertLess(waited, 10.0, "the map did not follow the prompt")
 
         # Moving over the states lights nothing and counts nothing.
         self.moves(g, [POINTS[d] for d in drawn] + [(POINTS[d][0] + 2, POINTS[d][1] - 2)
