@@ -3,7 +3,8 @@ corners too), pointer moves and rapid double clicks, across every screen. The ga
 up, show only its own screens, and play a known game exactly right afterwards.
 
 QUIVARA_STORM_PRESSES sets the number of presses (2000 by default); QUIVARA_STORM_SEED the
-random seed (printed, to replay a failure)."""
+random seed (by default the clock's second; printed at the start and in every failure, to replay
+it: the same seed makes the same presses as long as the game shows the same screens)."""
 
 import os
 import random
@@ -55,7 +56,16 @@ class ClickStorm(unittest.TestCase):
     def test_storm_then_a_known_game(self):
         presses = int(os.environ.get("QUIVARA_STORM_PRESSES", "2000"))
         seed = int(os.environ.get("QUIVARA_STORM_SEED", str(int(time.time()))))
-        print(f"\nstorm: {presses} presses, seed {seed}")
+        # Flushed at once, so that the seed is there even when the run is killed.
+        print(f"\nstorm: {presses} presses, seed {seed} (replay: QUIVARA_STORM_SEED={seed})",
+              flush=True)
+        try:
+            self.storm(presses, seed)
+        except AssertionError as e:
+            raise AssertionError(f"{e}\n(storm seed {seed}: replay with "
+                                 f"QUIVARA_STORM_SEED={seed})") from e
+
+    def storm(self, presses, seed):
         rng = random.Random(seed)
         _, out, _ = run_quiet([PRINT_DRAW, "--outside", "7"])
         outside = [tuple(int(v) for v in line.split()) for line in out.splitlines()]
@@ -74,18 +84,22 @@ class ClickStorm(unittest.TestCase):
             # enough for the storm to be thick there; elsewhere each press moves the game on.
             count = 150 if screen == "map" else 2
             for _ in range(count):
+                # Every press takes the same draws, whatever the screen, so that one seed gives
+                # one stream of presses.
                 roll = rng.random()
-                if roll < 0.05 or screen != "map":
-                    x, y = rng.randrange(600), rng.randrange(600)
-                elif roll < 0.35:
-                    x, y = rng.choice(EDGES)
-                else:
-                    x, y = rng.choice(outside)
+                anywhere = (rng.randrange(600), rng.randrange(600))
+                edge, off_states = rng.choice(EDGES), rng.choice(outside)
                 button = rng.choice((1, 2, 3))
                 kind = rng.random()
+                moved_to = (rng.randrange(600), rng.randrange(600))
+                if roll < 0.05 or screen != "map":
+                    x, y = anywhere
+                elif roll < 0.35:
+                    x, y = edge
+                else:
+                    x, y = off_states
                 if kind < 0.25:
-                    lines.append(f"mousemove --window %W {rng.randrange(600)} "
-                                 f"{rng.randrange(600)}")
+                    lines.append(f"mousemove --window %W {moved_to[0]} {moved_to[1]}")
                     continue
                 if kind < 0.4:
                     lines.append(f"mousemove --window %W {x} {y} mousedown {button} mouseup "
