@@ -19,7 +19,7 @@ Screen runMemorizeScreen() {
     }
     flipDisplay();
     // Clicks and close requests made meanwhile wait in the queue.
-    al_rest(kMemorizePauseSeconds);
+    pauseShowingFrame(kMemorizePauseSeconds);
     al_draw_textf(assets.smallFont, white, 150, 500, 0, "Clique para continuar");
     flipDisplay();
     waitForClick();

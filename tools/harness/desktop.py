@@ -1,0 +1,239 @@
+"""The game under a real window manager on the harness's Xvfb: used by the desktop window tests
+and the exposure benchmark.
+
+    from quivara_harness import Xvfb
+    from desktop import WindowManager, DesktopGame, Cover
+
+    with Xvfb() as x, WindowManager(x, "openbox") as wm:   # or "metacity" (its compositor on)
+        game = DesktopGame(x, "build/quivara", cwd=".")
+        game.wait_window()
+        game.screenshot()          # the window's 600x600 client area where it really is
+        with Cover(x, game.geometry()):        # a window over the game, gone at the end
+            ...
+        game.minimise(); game.restore(); game.move_to(700, 100); game.wm_close()
+        game.icon_sizes()          # the (width, height) of each icon in _NET_WM_ICON
+
+Every wait has a timeout; a wait that times out fails the game (which stops the X server).
+"""
+
+import os
+import re
+import signal
+import subprocess
+import tempfile
+import time
+from io import BytesIO
+
+from PIL import Image
+
+from quivara_harness import WINDOW_H, WINDOW_W, Game, HarnessError, run_quiet
+
+
+def _x(xvfb, argv, timeout=30):
+    status, out, err = run_quiet(argv, env=xvfb.env(), timeout=timeout)
+    if status != 0:
+        raise HarnessError(f"{' '.join(argv[:3])} failed ({status}): {err.strip()}")
+    return out
+
+
+def _stop(proc, timeout=5):
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout)
+
+
+class WindowManager:
+    """openbox (no compositor) or metacity with its xrender compositor, on the given Xvfb.
+    Ready once the manager has claimed the screen (_NET_SUPPORTING_WM_CHECK on the root)."""
+
+    KINDS = {
+        "openbox": ["openbox", "--sm-disable"],
+        # metacity needs a session bus; ending it ends its bus with it.
+        "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable",
+                     "--compositor=xrender"],
+    }
+
+    def __init__(self, xvfb, kind, timeout=20):
+        self.xvfb = xvfb
+        self.kind = kind
+        env = xvfb.env()
+        env["NO_AT_BRIDGE"] = "1"
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self._log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(self.KINDS[kind], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=self._log,
+                                     start_new_session=True)
+        deadline = time.monotonic() + timeout
+        while not self.running():
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                log = self.log_text()
+                self.stop()
+                raise HarnessError(f"{kind} did not start: {log[-2000:]}")
+            time.sleep(0.05)
+        if kind == "metacity":
+            # Its compositor starts just after the manager claims the screen.
+            time.sleep(0.5)
+
+    def running(self):
+        status, out, _ = run_quiet(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                   env=self.xvfb.env(), timeout=10)
+        return status == 0 and "window id" in out
+
+    def log_text(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")
+
+    def stop(self):
+        """Ends the manager: for metacity the manager first, so that its session bus ends."""
+        if self.proc.poll() is None and self.kind == "metacity":
+            try:
+                with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                    children = f.read().split()
+            except OSError:
+                children = []
+            for pid in children:
+                try:
+                    os.kill(int(pid), signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+        _stop(self.proc)
+        if not self._log.closed:
+            self._log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+class Cover:
+    """A plain window (xmessage) over part of the screen, put up at once and gone when the
+    `with` ends (or at remove()). `box` is (x, y, width, height) in screen pixels; the cover
+    takes the middle of it, leaving a margin of `margin` on every side."""
+
+    def __init__(self, xvfb, box, margin=90):
+        x, y, w, h = box
+        self.box = (x + margin, y + margin, w - 2 * margin, h - 2 * margin)
+        cx, cy, cw, ch = self.box
+        self.proc = subprocess.Popen(
+            ["xmessage", "-geometry", f"{cw}x{ch}+{cx}+{cy}", "-buttons", "",
+             "a window over the game"],
+            env=xvfb.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.xvfb = xvfb
+
+    def window_box(self, game):
+        """The covered part in window pixels of `game`: (x0, y0, x1, y1)."""
+        gx, gy, _, _ = game.geometry()
+        cx, cy, cw, ch = self.box
+        return (cx - gx, cy - gy, cx - gx + cw, cy - gy + ch)
+
+    def remove(self):
+        """Ends the covering window; returns the monotonic time just before it was ended."""
+        removed = time.monotonic()
+        _stop(self.proc)
+        return removed
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.remove()
+        return False
+
+
+class DesktopGame(Game):
+    """A game whose window a manager may place anywhere: screenshots follow the window."""
+
+    def screenshot(self, path=None):
+        """The window's client area, 600x600, cropped from the root where the window is now."""
+        self._need_window()
+        x, y, w, h = self.geometry()
+        if (w, h) != (WINDOW_W, WINDOW_H):
+            self.fail(f"the window is {w}x{h}, not {WINDOW_W}x{WINDOW_H}")
+        try:
+            done = subprocess.run(["import", "-window", "root", "-crop",
+                                   f"{WINDOW_W}x{WINDOW_H}+{x}+{y}", "-depth", "8", "ppm:-"],
+                                  env=self.xvfb.env(), capture_output=True, timeout=30,
+                                  stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            self.fail("import did not end within 30 s")
+        if done.returncode != 0:
+            self.fail("import failed: " + done.stderr.decode(errors="replace"))
+        image = Image.open(BytesIO(done.stdout)).convert("RGB")
+        if image.size != (WINDOW_W, WINDOW_H):
+            self.fail(f"the screenshot is {image.size}: is the window off the screen?")
+        if path:
+            os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+            image.save(path)
+        return image
+
+    def _wm(self, argv):
+        self._need_window()
+        self._x(argv)
+
+    def minimise(self):
+        self._wm(["xdotool", "windowminimize", "--sync", self.window])
+
+    def restore(self):
+        """De-iconifies, raises and focuses the window (_NET_ACTIVE_WINDOW)."""
+        self._wm(["wmctrl", "-i", "-a", self.window])
+
+    def move_to(self, x, y):
+        """Asks the manager to move the window's frame (_NET_MOVERESIZE_WINDOW)."""
+        self._wm(["wmctrl", "-i", "-r", self.window, "-e", f"0,{x},{y},-1,-1"])
+
+    def wait_at(self, test, what, timeout=10):
+        """Waits until test((x, y)) holds for the client area's place; returns the place."""
+        deadline = time.monotonic() + timeout
+        while True:
+            place = self.geometry()[:2]
+            if test(place):
+                return place
+            if time.monotonic() > deadline:
+                self.fail(f"the window did not {what} within {timeout} s (at {place})")
+            time.sleep(0.05)
+
+    def wm_close(self):
+        """The manager's close (_NET_CLOSE_WINDOW), as its close button does."""
+        self._wm(["wmctrl", "-i", "-c", self.window])
+
+    def state(self):
+        """The window's _NET_WM_STATE atoms, e.g. {'_NET_WM_STATE_HIDDEN'}."""
+        _, out, _ = self._x(["xprop", "-id", self.window, "_NET_WM_STATE"])
+        return set(re.findall(r"_NET_WM_STATE_\w+", out))
+
+    def icon_sizes(self):
+        """(width, height) of each icon the window carries in _NET_WM_ICON, in order."""
+        _, out, _ = self._x(["xprop", "-id", self.window, "-notype", "32c", "_NET_WM_ICON"])
+        if "=" not in out:
+            return []
+        values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+        sizes = []
+        while len(values) >= 2:
+            w, h = values[0], values[1]
+            sizes.append((w, h))
+            values = values[2 + w * h:]
+        return sizes
+
+    def icon_pixels(self, index=0):
+        """The index-th icon of _NET_WM_ICON as a PIL RGBA image."""
+        _, out, _ = self._x(["xprop", "-id", self.window, "-notype", "32c", "_NET_WM_ICON"])
+        values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+        for _ in range(index):
+            values = values[2 + values[0] * values[1]:]
+        w, h = values[0], values[1]
+        argb = values[2:2 + w * h]
+        data = bytes(b for v in argb for b in ((v >> 16) & 255, (v >> 8) & 255, v & 255,
+                                                (v >> 24) & 255))
+        return Image.frombytes("RGBA", (w, h), data)
