@@ -193,6 +193,50 @@ class DesktopGame(Game):
         """Asks the manager to move the window's frame (_NET_MOVERESIZE_WINDOW)."""
         self._wm(["wmctrl", "-i", "-r", self.window, "-e", f"0,{x},{y},-1,-1"])
 
+    def drag_by(self, dx, dy):
+        """Drags the window by its title bar, as a player does: managers that keep a moved
+        window on the screen when a program asks (metacity) let the player's drag take it
+        partly off. The title bar must be on the screen."""
+        x, y, w, _ = self.geometry()
+        _, out, _ = self._x(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"])
+        extents = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[-1])]
+        top = extents[2] if len(extents) == 4 else 0
+        grip = (x + w // 2, y - top // 2)
+        if top < 4 or grip[1] < 0:
+            self.fail(f"no title bar to drag on the screen (frame top {top}, window at {x},{y})")
+        steps = [f"mousemove {grip[0] + dx * k // 4} {grip[1] + dy * k // 4}" for k in (1, 2, 3, 4)]
+        self.xdotool_script([f"mousemove {grip[0]} {grip[1]}", "mousedown 1", "sleep 0.1",
+                             *[line + "\nsleep 0.1" for line in steps], "mouseup 1"])
+
+    def settled_place(self, quiet=0.3, timeout=10):
+        """The client area's place once it has stayed the same for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        place, since = self.geometry()[:2], time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.geometry()[:2]
+            if now != place:
+                place, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return place
+        self.fail(f"the window did not settle within {timeout} s")
+
+    def put(self, target):
+        """Moves the window's client area to `target` (screen pixels). A manager may take the
+        place asked for as its frame's, so a second request makes up for the offset the first
+        one showed; where the manager keeps the window on the screen, the title bar is dragged
+        the rest of the way."""
+        self.move_to(*target)
+        place = self.settled_place()
+        if place != target:
+            self.move_to(2 * target[0] - place[0], 2 * target[1] - place[1])
+            place = self.settled_place()
+        if place != target:
+            self.drag_by(target[0] - place[0], target[1] - place[1])
+            place = self.settled_place()
+        if place != target:
+            self.fail(f"the window could not be moved to {target} (it is at {place})")
+
     def wait_at(self, test, what, timeout=10):
         """Waits until test((x, y)) holds for the client area's place; returns the place."""
         deadline = time.monotonic() + timeout
