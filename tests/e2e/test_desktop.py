@@ -189,15 +189,17 @@ class OnTheDesktop:
         g = s.game
         start = s.wait_start(first)
         expected, mask = memorise_expected(), memorise_mask(s.drawn)
-        with Cover(self.x, g.geometry()) as cover:
+        with Cover(self.x, g.geometry(), above=True) as cover:
             x0, y0, x1, y1 = cover.window_box(g)
             box = P.box_mask([(x0, y0, x1, y1)])
             g.wait_screen(lambda shot: P.match(shot, start, box, TOLERANCE) < 0.5,
                           "the covering window", timeout=10)
             clicked = time.monotonic()
             g.click(20, 580)  # outside the covering window
-            # The names show around the covering window: the pause has begun.
-            g.wait_screen(lambda shot: P.match(shot, expected, mask & ~box) >= 0.97,
+            # The names show around the covering window and its frame: the pause has begun.
+            fx0, fy0, fx1, fy1 = cover.window_box(g, frame=True)
+            framed = P.box_mask([(max(0, fx0 - 20), max(0, fy0 - 20), fx1 + 20, fy1 + 20)])
+            g.wait_screen(lambda shot: P.match(shot, expected, mask & ~framed) >= 0.97,
                           "the names beside the covering window", timeout=10)
             removed = cover.remove()
         shot = g.wait_screen(lambda shot: P.match(shot, expected, mask) >= 0.97, "the names",

@@ -117,26 +117,53 @@ class WindowManager:
 
 
 class Cover:
-    """A plain window (xmessage) over part of the screen, put up at once and gone when the
-    `with` ends (or at remove()). `box` is (x, y, width, height) in screen pixels; the cover
-    takes the middle of it, leaving a margin of `margin` on every side."""
+    """A plain window (xmessage) over part of the screen, up when the constructor returns and
+    gone when the `with` ends (or at remove()). It is asked for the middle of `box` (x, y,
+    width, height in screen pixels), `margin` in from every side; the manager places it (and
+    its frame) where it likes, read back into .client and .frame. With `above`, the manager
+    keeps it above every other window."""
 
-    def __init__(self, xvfb, box, margin=90):
+    def __init__(self, xvfb, box, margin=90, above=False, timeout=10):
         x, y, w, h = box
-        self.box = (x + margin, y + margin, w - 2 * margin, h - 2 * margin)
-        cx, cy, cw, ch = self.box
+        cx, cy, cw, ch = x + margin, y + margin, w - 2 * margin, h - 2 * margin
+        title = f"cover {os.getpid()} {time.monotonic_ns()}"
+        self.xvfb = xvfb
         self.proc = subprocess.Popen(
-            ["xmessage", "-geometry", f"{cw}x{ch}+{cx}+{cy}", "-buttons", "",
+            ["xmessage", "-title", title, "-geometry", f"{cw}x{ch}+{cx}+{cy}", "-buttons", "",
              "a window over the game"],
             env=xvfb.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
-        self.xvfb = xvfb
+        deadline = time.monotonic() + timeout
+        while True:
+            status, out, _ = run_quiet(["xdotool", "search", "--onlyvisible", "--name",
+                                        f"^{title}$"], env=xvfb.env(), timeout=10)
+            if status == 0 and out.split():
+                self.window = out.split()[0]
+                break
+            if time.monotonic() > deadline:
+                self.remove()
+                raise HarnessError("the covering window did not show")
+            time.sleep(0.05)
+        if above:
+            # Kept above the game, which a click on the game would raise otherwise.
+            _x(xvfb, ["wmctrl", "-i", "-r", self.window, "-b", "add,above"])
+        info = _x(xvfb, ["xwininfo", "-id", self.window])
+        self.client = tuple(int(re.search(key + r":\s+(-?\d+)", info).group(1)) for key in
+                            ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                             "Height"))
+        extents = _x(xvfb, ["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"])
+        left, right, top, bottom = ([int(v) for v in re.findall(r"\d+", extents.split("=")[-1])]
+                                    + [0, 0, 0, 0])[:4]
+        x, y, w, h = self.client
+        self.frame = (x - left, y - top, w + left + right, h + top + bottom)
 
-    def window_box(self, game):
-        """The covered part in window pixels of `game`: (x0, y0, x1, y1)."""
-        gx, gy, _, _ = game.geometry()
-        cx, cy, cw, ch = self.box
-        return (cx - gx, cy - gy, cx - gx + cw, cy - gy + ch)
+    def window_box(self, game, frame=False):
+        """The covering window (with `frame`, its frame too) in window pixels of `game`:
+        (x0, y0, x1, y1)."""
+        gx, gy, gw, gh = game.geometry()
+        x, y, w, h = self.frame if frame else self.client
+        return (min(max(x - gx, 0), gw), min(max(y - gy, 0), gh),
+                min(max(x - gx + w, 0), gw), min(max(y - gy + h, 0), gh))
 
     def remove(self):
         """Ends the covering window; returns the monotonic time just before it was ended."""
