@@ -1,8 +1,8 @@
 """The game on a desktop, under openbox (no compositor) and under metacity with its compositor
 on: whatever the desktop does to the window (a window over it, minimise and restore, moved half
-off the screen and back) it shows its frame again at once, on every screen and in the memorise
-pause, and nothing of the game changes for it; the manager's close ends the game at every wait;
-the pause keeps clicks and close requests in the order they came.
+off the screen and back, another workspace) it shows its frame again at once, on every screen
+and in the memorise pause, and nothing of the game changes for it; the manager's close ends the
+game at every wait; the pause keeps clicks and close requests in the order they came.
 
 Each window manager runs on its own Xvfb, started here; the games run one after the other
 under it. Screenshots follow the window to where the manager put it."""
@@ -112,11 +112,18 @@ class OnTheDesktop:
         g.put(home)
         self.shown_again(s, before, "a move half off the screen and back")
 
+    def workspace(self, s, screen, before):
+        g = s.game
+        g.switch_workspace(1)
+        wait_for(lambda: g.map_state() != "IsViewable", 10, "the window hidden by a switch")
+        g.switch_workspace(0)
+        self.shown_again(s, before, "a switch to another workspace and back")
+
     def disturb(self, s, screen, before):
         """Every way the desktop takes the window's picture away, each answered at once; the
         screen's own state stays: nothing new is drawn, nothing counted."""
         for name, way in (("cover", self.cover), ("minimise", self.minimise),
-                          ("move", self.move_away_and_back)):
+                          ("move", self.move_away_and_back), ("workspace", self.workspace)):
             with self.subTest(screen=screen, disturbance=name):
                 way(s, screen, before)
         self.assertTrue(same(s.game.screenshot(), before), f"the {screen} screen changed")

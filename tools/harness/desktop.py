@@ -10,7 +10,8 @@ and the exposure benchmark.
         game.screenshot()          # the window's 600x600 client area where it really is
         with Cover(x, game.geometry()):        # a window over the game, gone at the end
             ...
-        game.minimise(); game.restore(); game.move_to(700, 100); game.wm_close()
+        game.minimise(); game.restore(); game.put((700, 100)); game.switch_workspace(1)
+        game.wm_close()
         game.icon_sizes()          # the (width, height) of each icon in _NET_WM_ICON
 
 Every wait has a timeout; a wait that times out fails the game (which stops the X server).
@@ -274,6 +275,15 @@ class DesktopGame(Game):
             if time.monotonic() > deadline:
                 self.fail(f"the window did not {what} within {timeout} s (at {place})")
             time.sleep(0.05)
+
+    def switch_workspace(self, number):
+        """Shows workspace `number` (from 0): the game's window stays on its own."""
+        self._wm(["wmctrl", "-s", str(number)])
+
+    def map_state(self):
+        """'IsViewable', 'IsUnMapped' or 'IsUnviewable', from xwininfo."""
+        _, out, _ = self._x(["xwininfo", "-id", self.window])
+        return re.search(r"Map State:\s+(\w+)", out).group(1)
 
     def wm_close(self):
         """The manager's close (_NET_CLOSE_WINDOW), as its close button does."""
