@@ -8,6 +8,7 @@ Each window manager runs on its own Xvfb, started here; the games run one after 
 under it. Screenshots follow the window to where the manager put it."""
 
 import os
+import tempfile
 import time
 
 from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, Session, Xvfb,
@@ -21,8 +22,9 @@ FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "ben
 ICONS = os.path.join(ROOT, "build", "art", "icons")
 # Allegro's event types, as the flip shim logs the events the game's waits take.
 CLICK, CLOSE = 21, 42
-# How alike a frame shown again must be to the frame before: as the other window tests.
-TOLERANCE, LEVEL = 12, 0.99
+# How alike a frame shown again must be to the frame before: the tolerance of the other window
+# tests, on all but a few pixels (a manager's passing outline must not pass for the frame).
+TOLERANCE, LEVEL = 12, 0.999
 
 
 def save(shot, wm, name):
@@ -75,6 +77,9 @@ class OnTheDesktop:
         cls.addClassCleanup(cls.x.stop)
         cls.wm = WindowManager(cls.x, cls.KIND)
         cls.addClassCleanup(cls.wm.stop)
+        logs = tempfile.TemporaryDirectory(prefix="quivara-desktop-")
+        cls.addClassCleanup(logs.cleanup)
+        cls.logs = logs.name
 
     def session(self, log=None):
         return DesktopSession(self, self.x, log)
@@ -171,7 +176,7 @@ class OnTheDesktop:
         self.disturb(s, "lose", lost)
         g.click(300, 300)
         later_start = s.wait_start(first=False)
-        self.disturb(s, "later start", later_start)
+        self.disturb(s, "later-start", later_start)
         self.assertEqual(s.wm_close_and_status(), 0)
         self.assertEqual(g.stderr_text(), "")
 
@@ -255,9 +260,7 @@ class OnTheDesktop:
         )
         for name, acts, taken, map_drawn, status in cases:
             with self.subTest(case=name):
-                log = os.path.join(SCREENS, f"desktop-{self.KIND}-pause.log")
-                if os.path.exists(log):
-                    os.remove(log)
+                log = os.path.join(self.logs, f"{name}.log")
                 s = self.session(log=log)
                 g = s.game
                 s.wait_start()
