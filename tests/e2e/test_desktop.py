@@ -15,6 +15,8 @@ from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM
                     counters, draw_at, lose_expected, memorise_expected, memorise_mask,
                     not_drawn, np, prompt_ink, unittest, win_expected)
 from desktop import Cover, DesktopGame, WindowManager
+# How the close tests reach each wait of a game.
+from test_close import at_lose, at_map, at_memorise, at_start, at_win
 from PIL import Image
 
 FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "bench",
@@ -49,13 +51,6 @@ class DesktopSession(Session):
         test.addCleanup(self.game.kill)
         self.drawn = draw_at(SECOND)
         self.game.wait_window()
-
-    def start_game(self, first):
-        self.wait_start(first)
-        self.game.click(300, 300)
-        self.wait_memorise(prompt=True)
-        self.game.click(300, 300)
-        return self.wait_map(counts=(0, 0))
 
     def wm_close_and_status(self, timeout=15):
         self.game.wm_close()
@@ -334,35 +329,6 @@ def after_the_pause(log, clicked):
     drew = first < len(records) and records[first][2] == CLICK and any(
         r[0] == "F" for r in records[first:])
     return took, {"prompt": records[prompt][1], "map": drew}
-
-
-# -- reaching each wait of a game
-def at_start(s):
-    s.wait_start()
-
-
-def at_memorise(s):
-    s.wait_start()
-    s.game.click(300, 300)
-    s.wait_memorise(prompt=True)
-
-
-def at_map(s):
-    s.start_game(first=True)
-
-
-def at_win(s):
-    s.start_game(first=True)
-    for state in s.drawn:
-        s.click_state(state)
-    s.wait_win(s.drawn)
-
-
-def at_lose(s):
-    s.start_game(first=True)
-    for state in not_drawn(s.drawn, 4):
-        s.click_state(state)
-    s.wait_lose([], s.drawn)
 
 
 class Openbox(OnTheDesktop, unittest.TestCase):
