@@ -258,10 +258,12 @@ class OnTheDesktop:
                 log = os.path.join(self.logs, f"{name}.log")
                 s = self.session(log=log)
                 g = s.game
-                s.wait_start()
+                start = s.wait_start()
                 # Wheel turns on the start screen start nothing.
                 g.click(300, 300, button=4)
                 g.click(300, 300, button=5)
+                time.sleep(0.3)
+                self.assertTrue(same(g.screenshot(), start), "a wheel turn left the start screen")
                 clicked = time.monotonic()
                 g.click(300, 300)
                 s.wait_memorise(prompt=False)
