@@ -1,16 +1,18 @@
 /* Timing shim for the benchmark, loaded with LD_PRELOAD into the game or the floor program.
  *
- * Wraps al_flip_display and al_wait_for_event (and time(), passed through unchanged) and
- * writes one short text line per call to the file named by QUIVARA_BENCH_LOG, opened once
- * when the library is loaded. Each line is written with a single write(), so the driver can
- * read the file while the process runs. Timestamps are CLOCK_MONOTONIC in nanoseconds, the
- * clock Python's time.monotonic_ns() reads.
+ * Wraps al_flip_display, al_wait_for_event and al_wait_for_event_timed (and time(), passed
+ * through unchanged) and writes one short text line per call to the file named by
+ * QUIVARA_BENCH_LOG, opened once when the library is loaded. Each line is written with a
+ * single write(), so the driver can read the file while the process runs. Timestamps are
+ * CLOCK_MONOTONIC in nanoseconds, the clock Python's time.monotonic_ns() reads.
  *
  *   L <ns>              the shim was loaded (before main)
  *   f <ns>              al_flip_display was entered
  *   F <ns>              al_flip_display returned
  *   W <ns>              al_wait_for_event was entered
  *   E <ns> <type>       al_wait_for_event returned an event of that ALLEGRO_EVENT_TYPE
+ *   P <ns> <type>       al_wait_for_event_timed returned that event type, or -1 on its
+ *                       time-out (the memorise pause waits so for the window's exposures)
  *   T <ns> <seconds>    time() returned that value (the game seeds its draw with it)
  *   b <ns> / B <ns>     al_load_bitmap was entered / returned
  *   o <ns> / O <ns>     al_load_font was entered / returned
@@ -118,6 +120,16 @@ void al_wait_for_event(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event) {
     next(queue, event);
     /* With a null event the event stays in the queue and its type is not known here. */
     record('E', nowNs(), 1, event != NULL ? (int64_t)event->type : -1);
+}
+
+bool al_wait_for_event_timed(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, float seconds) {
+    static bool (*next)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT*, float) = NULL;
+    if (next == NULL) {
+        nextSymbol("al_wait_for_event_timed", &next, sizeof next);
+    }
+    bool got = next(queue, event, seconds);
+    record('P', nowNs(), 1, got && event != NULL ? (int64_t)event->type : -1);
+    return got;
 }
 
 time_t time(time_t* out) {

@@ -18,8 +18,9 @@ Screen runMemorizeScreen() {
                       stateName(gameRound.drawnStates[slot]));
     }
     flipDisplay();
-    // Clicks and close requests made meanwhile wait in the queue.
-    al_rest(kMemorizePauseSeconds);
+    // Clicks and close requests made meanwhile wait in the queue; the window is shown again
+    // if exposed.
+    pauseShowingFrame(kMemorizePauseSeconds);
     al_draw_textf(assets.smallFont, white, 150, 500, 0, "Clique para continuar");
     flipDisplay();
     waitForClick();

@@ -47,5 +47,8 @@ ClickPosition waitForClick() {
         if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
             std::exit(0);
         }
+        if (event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
+            answerExposure(gameWindow.eventQueue);
+        }
     }
 }

@@ -14,7 +14,8 @@ struct ClickPosition {
 [[noreturn]] void runScreenFlow();
 
 // Blocks until the next mouse-button press (any button) and returns where it was; a close
-// request ends the process with status 0. Every other event is dropped.
+// request ends the process with status 0. An exposure shows the kept frame again; every other
+// event is dropped.
 ClickPosition waitForClick();
 
 // Each screen draws, waits for the player and returns the next screen.

@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "game_window.h"
+#include "window_icon.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -61,10 +62,13 @@ void startUp() {
     if (!al_init_font_addon() || !al_init_ttf_addon()) {
         failSetUp("initialise Allegro's font addons");
     }
+    // Exposures tell when the window lost its picture (covered, minimised, moved away).
+    al_set_new_display_flags(ALLEGRO_GENERATE_EXPOSE_EVENTS);
     gameWindow.display = al_create_display(kWindowWidth, kWindowHeight);
     if (gameWindow.display == nullptr) {
         failDisplay();
     }
+    setWindowIcon(gameWindow.display);
     gameWindow.eventQueue = al_create_event_queue();
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");
