@@ -15,7 +15,7 @@ function(quivara_installed out dir)
 endfunction()
 
 # Before anything is copied: the installed paths, the icons there are, and the folders that do
-# not exist yet. Those are written to install_folders.txt beside CMake's install_manifest.txt,
+# not exist yet. Those are written to install_record.cmake beside CMake's install_manifest.txt,
 # so that uninstall.cmake removes exactly the folders this install made, once they are empty.
 macro(quivara_install_begin)
     quivara_installed(QUIVARA_INSTALLED_BIN "${QUIVARA_BINDIR}")
@@ -51,8 +51,7 @@ macro(quivara_install_begin)
                    "${QUIVARA_INSTALLED_DATA_DIR}/img/estadosRed"
                    "${QUIVARA_INSTALLED_DOC_DIR}" "${quivara_data}/applications"
                    "${quivara_data}/metainfo" "${quivara_man}/man6" ${quivara_icon_folders})
-        set(folder "$ENV{DESTDIR}${folder}")
-        while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}")
+        while(NOT EXISTS "$ENV{DESTDIR}${folder}" AND NOT IS_SYMLINK "$ENV{DESTDIR}${folder}")
             list(APPEND quivara_new_folders "${folder}")
             get_filename_component(folder "${folder}" DIRECTORY)
         endwhile()
@@ -60,8 +59,11 @@ macro(quivara_install_begin)
     # Deepest first: a folder comes before the folder that holds it.
     list(REMOVE_DUPLICATES quivara_new_folders)
     list(SORT quivara_new_folders ORDER DESCENDING)
-    string(REPLACE ";" "\n" quivara_new_folders "${quivara_new_folders}")
-    file(WRITE "${QUIVARA_BUILD_DIR}/install_folders.txt" "${quivara_new_folders}\n")
+    # Like the manifest, the paths are without DESTDIR; the record keeps the DESTDIR of this
+    # install, so that the uninstall removes the staged copy and never the one under /.
+    file(WRITE "${QUIVARA_BUILD_DIR}/install_record.cmake"
+         "set(QUIVARA_INSTALL_DESTDIR [==[$ENV{DESTDIR}]==])\n"
+         "set(QUIVARA_INSTALL_NEW_FOLDERS [==[${quivara_new_folders}]==])\n")
 endmacro()
 
 # The menu entry and the manual page name the installed paths (Exec=, Path=, FILES), and the
