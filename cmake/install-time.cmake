@@ -51,7 +51,9 @@ macro(quivara_install_begin)
                    "${QUIVARA_INSTALLED_DATA_DIR}/img/estadosRed"
                    "${QUIVARA_INSTALLED_DOC_DIR}" "${quivara_data}/applications"
                    "${quivara_data}/metainfo" "${quivara_man}/man6" ${quivara_icon_folders})
-        while(NOT EXISTS "$ENV{DESTDIR}${folder}" AND NOT IS_SYMLINK "$ENV{DESTDIR}${folder}")
+        # With DESTDIR: up to the staging folder itself, when the install makes that too.
+        set(folder "$ENV{DESTDIR}${folder}")
+        while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}" AND NOT folder STREQUAL "/")
             list(APPEND quivara_new_folders "${folder}")
             get_filename_component(folder "${folder}" DIRECTORY)
         endwhile()
@@ -59,8 +61,8 @@ macro(quivara_install_begin)
     # Deepest first: a folder comes before the folder that holds it.
     list(REMOVE_DUPLICATES quivara_new_folders)
     list(SORT quivara_new_folders ORDER DESCENDING)
-    # Like the manifest, the paths are without DESTDIR; the record keeps the DESTDIR of this
-    # install, so that the uninstall removes the staged copy and never the one under /.
+    # The manifest's paths are without DESTDIR: the record keeps the DESTDIR of this install,
+    # so that the uninstall removes the staged copy and never the one under /.
     file(WRITE "${QUIVARA_BUILD_DIR}/install_record.cmake"
          "set(QUIVARA_INSTALL_DESTDIR [==[$ENV{DESTDIR}]==])\n"
          "set(QUIVARA_INSTALL_NEW_FOLDERS [==[${quivara_new_folders}]==])\n")

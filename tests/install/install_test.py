@@ -403,6 +403,7 @@ class StagedInstall(unittest.TestCase, LauncherChecks):
         # In load order: the state pictures before the red ones, both before the screens.
         cases = [
             (["img/estados/CE.png"], ["img/estados/CE.png"]),
+            (["img/SHOWG.ttf"], ["img/SHOWG.ttf"]),
             (["img/telaLose.png", "img/estadosRed/AC.png", "img/estados/RR.png"],
              ["img/estados/RR.png", "img/estadosRed/AC.png", "img/telaLose.png"]),
         ]
@@ -518,26 +519,38 @@ class Uninstall(unittest.TestCase):
 
     def test_uninstall_leaves_what_was_there_before(self):
         keep_install_record(self.__class__)
-        tmp = tempfile.mkdtemp(prefix="quivara-uninstall-")
-        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
-        stage = os.path.join(tmp, "stage")
-        # Some of the prefix's folders are there already, one holds another program's file.
-        for folder in ("usr/bin", "usr/share/man/man1", "usr/share/applications"):
-            os.makedirs(os.path.join(stage, folder))
-        with open(os.path.join(stage, "usr", "bin", "other"), "w") as f:
-            f.write("another program\n")
-        before = tree(stage)
-        env = dict(os.environ, DESTDIR=stage)
-        status, out, err = run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env)
-        self.assertEqual(status, 0, out + err)
-        self.assertIn("usr/share/quivara/img/estados/", tree(stage))
-        status, out, err = run(["cmake", "-P", os.path.join(BUILD, "uninstall.cmake")])
-        self.assertEqual(status, 0, out + err)
-        self.assertEqual(tree(stage), before)
-        # A second time there is nothing left to remove, and it says so.
-        status, out, err = run(["cmake", "-P", os.path.join(BUILD, "uninstall.cmake")])
-        self.assertNotEqual(status, 0)
-        self.assertIn("nothing to remove", out + err)
+        cases = [
+            # Some of the prefix's folders are there already, one holds another program's file.
+            ("usr/bin/other", "usr/share/man/man1/", "usr/share/applications/"),
+            # Nothing is there, not even the staging folder.
+            (),
+        ]
+        for there in cases:
+            with self.subTest(there=there):
+                tmp = tempfile.mkdtemp(prefix="quivara-uninstall-")
+                self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+                stage = os.path.join(tmp, "stage")
+                for path in there:
+                    os.makedirs(os.path.join(stage, os.path.dirname(path)), exist_ok=True)
+                    if not path.endswith("/"):
+                        with open(os.path.join(stage, path), "w") as f:
+                            f.write("another program\n")
+                before = tree(stage) if there else None
+                env = dict(os.environ, DESTDIR=stage)
+                status, out, err = run(["cmake", "--install", BUILD, "--prefix", PREFIX],
+                                       env=env, timeout=60)
+                self.assertEqual(status, 0, out + err)
+                self.assertIn("usr/share/quivara/img/estados/", tree(stage))
+                status, out, err = run(["cmake", "-P", os.path.join(BUILD, "uninstall.cmake")])
+                self.assertEqual(status, 0, out + err)
+                if there:
+                    self.assertEqual(tree(stage), before)
+                else:
+                    self.assertFalse(os.path.lexists(stage), sorted(tree(stage))[:20])
+                # A second time there is nothing left to remove, and it says so.
+                status, out, err = run(["cmake", "-P", os.path.join(BUILD, "uninstall.cmake")])
+                self.assertNotEqual(status, 0)
+                self.assertIn("nothing to remove", out + err)
 
 
 class DebPackage(unittest.TestCase, LauncherChecks):
@@ -671,13 +684,47 @@ class UserInstall(unittest.TestCase, LauncherChecks):
                                 cls.user])
         if status != 0:
             raise AssertionError(f"useradd failed: {out}{err}")
-        cls.addClassCleanup(run, ["userdel", "--remove", cls.user])
         account = pwd.getpwnam(cls.user)
+        cls.addClassCleanup(cls.remove_user, account.pw_uid)
         cls.home = account.pw_dir
         cls.checkout = os.path.join(cls.home, "quivara")
         export(the_commit(), cls.checkout)
         run(["chown", "-R", f"{cls.user}:{cls.user}", cls.checkout])
         cls.home_before = tree(cls.home)
+
+    @classmethod
+    def remove_user(cls, uid):
+        """Ends what the test left running as the user (the session bus gio may have started),
+        then removes the account and its home folder."""
+        def owned():
+            found = []
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.stat(f"/proc/{entry}").st_uid == uid:
+                        found.append(int(entry))
+                except FileNotFoundError:
+                    pass
+            return found
+
+        for _ in range(50):
+            left = owned()
+            if not left:
+                break
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.1)
+            # This process is their subreaper (MenuLaunch): they are its children now.
+            for pid in left:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+        status, out, err = run(["userdel", "--remove", cls.user])
+        if status != 0:
+            raise AssertionError(f"userdel {cls.user} failed: {out}{err}")
 
     def as_user(self, script, timeout=900):
         return run(["runuser", "-u", self.user, "--", "env", "-i", f"HOME={self.home}",
@@ -694,18 +741,18 @@ class UserInstall(unittest.TestCase, LauncherChecks):
             self.assertEqual(os.stat(os.path.join(local, path)).st_uid,
                              pwd.getpwnam(self.user).pw_uid, path)
         desktop = os.path.join(local, "share", "applications", "quivara.desktop")
+        self.menu_launch_and_close(desktop, os.path.join(local, "libexec", "quivara", "quivara"),
+                                   os.path.join(local, "share", "quivara"), path=USER_PATH,
+                                   user=self.user, home=self.home)
         self.check_desktop_entry(desktop, local + "/bin/quivara", local + "/share/quivara")
         self.check_manual_page(os.path.join(local, "share", "man", "man6", "quivara.6.gz"),
                                local + "/bin/quivara", local + "/libexec/quivara/quivara",
                                local + "/share/quivara")
-        self.menu_launch_and_close(desktop, os.path.join(local, "libexec", "quivara", "quivara"),
-                                   os.path.join(local, "share", "quivara"), path=USER_PATH,
-                                   user=self.user, home=self.home)
         status, out, err = self.as_user("cmake -P build/uninstall.cmake")
         self.assertEqual(status, 0, out + err)
         self.assertFalse(os.path.lexists(local), sorted(tree(local))[:20])
         left = {p for p in tree(self.home) - self.home_before
-                if not p.startswith(("quivara/", ".cache/"))}
+                if not p.startswith(("quivara/", ".cache/", ".dbus/"))}
         self.assertEqual(left, set())
 
 
