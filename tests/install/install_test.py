@@ -314,8 +314,9 @@ class LauncherChecks:
         self.assertNotIn("one after the other", text)
 
 
-class StagedInstall(unittest.TestCase, LauncherChecks):
-    """cmake --install <build> --prefix /usr with DESTDIR=<a temporary folder>."""
+class StagedCopy(unittest.TestCase):
+    """cmake --install <build> --prefix /usr with DESTDIR=<a temporary folder>, once for the
+    class."""
 
     @classmethod
     def setUpClass(cls):
@@ -334,6 +335,11 @@ class StagedInstall(unittest.TestCase, LauncherChecks):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
+
+
+class StagedInstall(StagedCopy, LauncherChecks):
+    """The staged install: its files, launcher, menu entry, icons, AppStream entry and
+    documents."""
 
     def test_img_holds_exactly_the_files_the_game_reads(self):
         wanted = files_the_game_reads()
@@ -380,49 +386,6 @@ class StagedInstall(unittest.TestCase, LauncherChecks):
         data = os.path.join(self.tmp, "lonely", "bin", "..", "share", "quivara")
         self.assertEqual(err, f"quivara: cannot enter the game's data folder {data}: "
                               "reinstall the game\n")
-
-    def installed_copy_without(self, *paths):
-        """A copy of the staged install with some of the game's files taken away; returns its
-        launcher and its data folder as the game names it (the physical path)."""
-        copy = tempfile.mkdtemp(prefix="quivara-broken-", dir=self.tmp)
-        shutil.copytree(self.usr, os.path.join(copy, "usr"), symlinks=True)
-        data = os.path.realpath(os.path.join(copy, "usr", "share", "quivara"))
-        for path in paths:
-            target = os.path.join(data, path)
-            (shutil.rmtree if os.path.isdir(target) else os.remove)(target)
-        return os.path.join(copy, "usr", "bin", "quivara"), data
-
-    def start_failure(self, launcher):
-        with Xvfb() as x:
-            game = Game(x, launcher, cwd="/", env={"QUIVARA_TEST_TIME": None,
-                                                   "LD_PRELOAD": None})
-            status = game.wait_exit(timeout=30)
-            return status, game.stdout_text(), game.stderr_text()
-
-    def test_messages_of_an_installed_copy_with_files_missing(self):
-        # In load order: the state pictures before the red ones, both before the screens.
-        cases = [
-            (["img/estados/CE.png"], ["img/estados/CE.png"]),
-            (["img/SHOWG.ttf"], ["img/SHOWG.ttf"]),
-            (["img/telaLose.png", "img/estadosRed/AC.png", "img/estados/RR.png"],
-             ["img/estados/RR.png", "img/estadosRed/AC.png", "img/telaLose.png"]),
-        ]
-        for removed, named in cases:
-            with self.subTest(missing=removed):
-                launcher, data = self.installed_copy_without(*removed)
-                status, out, err = self.start_failure(launcher)
-                self.assertEqual((status, out), (1, ""), err)
-                self.assertEqual(err.splitlines(), [
-                    f"quivara: {len(named)} of the game's 61 files are missing or cannot be "
-                    f"read in {data}:",
-                    *("  " + path for path in named),
-                    f"quivara: {ADVICE}"])
-
-    def test_message_of_an_installed_copy_without_img(self):
-        launcher, data = self.installed_copy_without("img")
-        status, out, err = self.start_failure(launcher)
-        self.assertEqual((status, out), (1, ""), err)
-        self.assertEqual(err, f"quivara: there is no img folder in {data} ({ADVICE})\n")
 
     def test_desktop_entry(self):
         path = os.path.join(self.usr, "share", "applications", "quivara.desktop")
@@ -499,6 +462,55 @@ class StagedInstall(unittest.TestCase, LauncherChecks):
         status, out, err = run(["man", "--warnings", "-l", man], timeout=60)
         self.assertEqual(status, 0, err)
         self.assertEqual(err.strip(), "")
+
+
+class InstalledMessages(StagedCopy):
+    """What the game says when files of an installed copy are missing: the folder it looked in
+    (its full path), each missing file, and advice that fits an installed game too. A copy of
+    the staged install with the files taken away, started through its launcher."""
+
+    def installed_copy_without(self, *paths):
+        """A copy of the staged install with some of the game's files taken away; returns its
+        launcher and its data folder as the game names it (the physical path)."""
+        copy = tempfile.mkdtemp(prefix="quivara-broken-", dir=self.tmp)
+        shutil.copytree(self.usr, os.path.join(copy, "usr"), symlinks=True)
+        data = os.path.realpath(os.path.join(copy, "usr", "share", "quivara"))
+        for path in paths:
+            target = os.path.join(data, path)
+            (shutil.rmtree if os.path.isdir(target) else os.remove)(target)
+        return os.path.join(copy, "usr", "bin", "quivara"), data
+
+    def start_failure(self, launcher):
+        with Xvfb() as x:
+            game = Game(x, launcher, cwd="/", env={"QUIVARA_TEST_TIME": None,
+                                                   "LD_PRELOAD": None})
+            status = game.wait_exit(timeout=30)
+            return status, game.stdout_text(), game.stderr_text()
+
+    def test_messages_of_an_installed_copy_with_files_missing(self):
+        # In load order: the state pictures before the red ones, both before the screens.
+        cases = [
+            (["img/estados/CE.png"], ["img/estados/CE.png"]),
+            (["img/SHOWG.ttf"], ["img/SHOWG.ttf"]),
+            (["img/telaLose.png", "img/estadosRed/AC.png", "img/estados/RR.png"],
+             ["img/estados/RR.png", "img/estadosRed/AC.png", "img/telaLose.png"]),
+        ]
+        for removed, named in cases:
+            with self.subTest(missing=removed):
+                launcher, data = self.installed_copy_without(*removed)
+                status, out, err = self.start_failure(launcher)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertEqual(err.splitlines(), [
+                    f"quivara: {len(named)} of the game's 61 files are missing or cannot be "
+                    f"read in {data}:",
+                    *("  " + path for path in named),
+                    f"quivara: {ADVICE}"])
+
+    def test_message_of_an_installed_copy_without_img(self):
+        launcher, data = self.installed_copy_without("img")
+        status, out, err = self.start_failure(launcher)
+        self.assertEqual((status, out), (1, ""), err)
+        self.assertEqual(err, f"quivara: there is no img folder in {data} ({ADVICE})\n")
 
 
 def tree(root):
