@@ -56,6 +56,12 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
     file(MAKE_DIRECTORY \"\${root}/share/lintian/overrides\")
     file(COPY_FILE \"${QUIVARA_PACKAGING_DIR}/lintian-overrides\"
          \"\${root}/share/lintian/overrides/quivara\")
+    # The modes of what is made here, whatever the umask and the checkout's modes.
+    file(CHMOD \"\${root}/games\" \"\${root}/share/lintian\" \"\${root}/share/lintian/overrides\"
+         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+    file(CHMOD \"\${root}/share/lintian/overrides/quivara\"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     # What strip leaves and a package does not need (the compiler's notes), as dh_strip does.
     if(EXISTS \"${CMAKE_OBJCOPY}\")
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
