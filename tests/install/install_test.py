@@ -324,7 +324,10 @@ class StagedCopy(unittest.TestCase):
         cls.tmp = tempfile.mkdtemp(prefix="quivara-install-")
         cls.stage = os.path.join(cls.tmp, "stage")
         env = dict(os.environ, DESTDIR=cls.stage)
-        status, out, err = run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env)
+        try:
+            status, out, err = run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env)
+        except subprocess.TimeoutExpired:
+            status, out, err = "timed out", "", ""
         if status != 0:
             shutil.rmtree(cls.tmp, ignore_errors=True)
             raise AssertionError(f"cmake --install failed ({status}):\n{out}\n{err}")
