@@ -7,6 +7,8 @@
 #   <prefix>/share/doc/quivara/              copyright, credits, the font's licence, changelog
 #   <prefix>/share/man/man6/quivara.6.gz
 #
+# The menu entry and the manual page name the installed paths: they are written when installing
+# (cmake/install-time.cmake). cmake -P <build>/uninstall.cmake removes a cmake --install copy.
 # img/ and the icons are made by tools/build-img (scripts/setup runs it before configuring).
 
 include(GNUInstallDirs)
@@ -25,6 +27,30 @@ set(QUIVARA_PACKAGING_OUT "${CMAKE_BINARY_DIR}/packaging")
 # Directories made by the install get rwxr-xr-x whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The Debian revision of the package: quivara_<version>-<revision>_<arch>.deb.
+set(QUIVARA_DEB_RELEASE 1)
+
+find_program(QUIVARA_GZIP gzip REQUIRED)
+
+# --- First, when installing: the paths under the prefix given then, the folders still to make --
+file(WRITE "${QUIVARA_PACKAGING_OUT}/install-settings.cmake" "
+set(QUIVARA_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(QUIVARA_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
+set(QUIVARA_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+set(QUIVARA_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+set(QUIVARA_ICON_DIR \"${QUIVARA_ICON_DIR}\")
+set(QUIVARA_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
+set(QUIVARA_PACKAGING_DIR \"${QUIVARA_PACKAGING_DIR}\")
+set(QUIVARA_GZIP \"${QUIVARA_GZIP}\")
+set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+set(QUIVARA_RELEASE_DATE \"${QUIVARA_RELEASE_DATE}\")
+")
+install(CODE "
+    include(\"${QUIVARA_PACKAGING_OUT}/install-settings.cmake\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/install-time.cmake\")
+    quivara_install_begin()
+")
 
 set(QUIVARA_GAME_SUBDIR "${CMAKE_INSTALL_LIBEXECDIR}/quivara")
 set(QUIVARA_DATA_SUBDIR "${CMAKE_INSTALL_DATADIR}/quivara")
@@ -71,75 +97,56 @@ file(RELATIVE_PATH QUIVARA_GAME_FROM_BINDIR
 configure_file("${QUIVARA_PACKAGING_DIR}/quivara.in" "${QUIVARA_PACKAGING_OUT}/quivara" @ONLY)
 install(PROGRAMS "${QUIVARA_PACKAGING_OUT}/quivara" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# A folder under the data directory as install-time code: the prefix is the one given then.
-function(quivara_installed_data_path out subdir)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-        set(${out} "${CMAKE_INSTALL_DATADIR}/${subdir}" PARENT_SCOPE)
-    else()
-        set(${out} "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/${subdir}" PARENT_SCOPE)
-    endif()
-endfunction()
-
-# --- The menu entry: its Path= is the data folder under the prefix given at install time ------
-quivara_installed_data_path(QUIVARA_INSTALLED_DATA_DIR_CODE quivara)
-install(CODE "
-    set(QUIVARA_INSTALLED_DATA_DIR \"${QUIVARA_INSTALLED_DATA_DIR_CODE}\")
-    configure_file(\"${QUIVARA_PACKAGING_DIR}/quivara.desktop.in\"
-                   \"${QUIVARA_PACKAGING_OUT}/installed/quivara.desktop\" @ONLY)
-")
-install(FILES "${QUIVARA_PACKAGING_OUT}/installed/quivara.desktop"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-
-# --- Icons: whichever sizes tools/build-img made, looked for when installing -------------------
-quivara_installed_data_path(QUIVARA_INSTALLED_ICON_DIR_CODE icons/hicolor)
-install(CODE "
-    set(quivara_icons_found 0)
-    foreach(size 16 22 24 32 48 64 96 128 192 256 512)
-        set(icon \"${QUIVARA_ICON_DIR}/\${size}x\${size}/quivara.png\")
-        if(EXISTS \"\${icon}\")
-            file(INSTALL DESTINATION \"${QUIVARA_INSTALLED_ICON_DIR_CODE}/\${size}x\${size}/apps\"
-                 TYPE FILE FILES \"\${icon}\")
-            math(EXPR quivara_icons_found \"\${quivara_icons_found} + 1\")
-        endif()
-    endforeach()
-    foreach(icon \"${QUIVARA_ICON_DIR}/scalable/quivara.svg\" \"${QUIVARA_ICON_DIR}/quivara.svg\")
-        if(EXISTS \"\${icon}\")
-            file(INSTALL DESTINATION \"${QUIVARA_INSTALLED_ICON_DIR_CODE}/scalable/apps\"
-                 TYPE FILE FILES \"\${icon}\")
-            math(EXPR quivara_icons_found \"\${quivara_icons_found} + 1\")
-            break()
-        endif()
-    endforeach()
-    if(quivara_icons_found EQUAL 0)
-        message(WARNING \"quivara: no icon in ${QUIVARA_ICON_DIR}; run tools/build-img\")
-    endif()
-")
+# --- The menu entry, the manual page and the icons (cmake/install-time.cmake) ------------------
+install(CODE "quivara_install_documents()")
 
 # --- AppStream ----------------------------------------------------------------------------------
-install(FILES "${QUIVARA_PACKAGING_DIR}/${QUIVARA_APPSTREAM_ID}.metainfo.xml"
+configure_file("${QUIVARA_PACKAGING_DIR}/${QUIVARA_APPSTREAM_ID}.metainfo.xml.in"
+               "${QUIVARA_PACKAGING_OUT}/${QUIVARA_APPSTREAM_ID}.metainfo.xml" @ONLY)
+install(FILES "${QUIVARA_PACKAGING_OUT}/${QUIVARA_APPSTREAM_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
-# --- Documents: copyright, credits, the font's licence, changelog, manual page ----------------
-find_program(QUIVARA_GZIP gzip REQUIRED)
-add_custom_command(
-    OUTPUT "${QUIVARA_PACKAGING_OUT}/quivara.6.gz"
-    COMMAND "${QUIVARA_GZIP}" -9 -n -c "${QUIVARA_PACKAGING_DIR}/quivara.6"
-            > "${QUIVARA_PACKAGING_OUT}/quivara.6.gz"
-    DEPENDS "${QUIVARA_PACKAGING_DIR}/quivara.6"
-    VERBATIM)
+# --- Documents: copyright, credits, the font's licence, changelog -----------------------------
+# The changelog's date, as Debian writes it (Wed, 16 Dec 2026 12:00:00 +0000), from the
+# release date: the weekday by Sakamoto's method.
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${QUIVARA_RELEASE_DATE}")
+if(NOT CMAKE_MATCH_0)
+    message(FATAL_ERROR "quivara: QUIVARA_RELEASE_DATE must be YYYY-MM-DD, not ${QUIVARA_RELEASE_DATE}")
+endif()
+math(EXPR _year "${CMAKE_MATCH_1}")
+math(EXPR _month "${CMAKE_MATCH_2}")
+math(EXPR _day "${CMAKE_MATCH_3}")
+set(_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR _index "${_month} - 1")
+list(GET _offsets ${_index} _offset)
+if(_month LESS 3)
+    math(EXPR _year "${_year} - 1")
+endif()
+math(EXPR _weekday "(${_year} + ${_year} / 4 - ${_year} / 100 + ${_year} / 400 + ${_offset} + ${_day}) % 7")
+set(_weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET _weekdays ${_weekday} _weekday)
+list(GET _months ${_index} _month)
+set(QUIVARA_RELEASE_DATE_RFC2822
+    "${_weekday}, ${CMAKE_MATCH_3} ${_month} ${CMAKE_MATCH_1} 12:00:00 +0000")
+configure_file("${QUIVARA_PACKAGING_DIR}/changelog.Debian.in"
+               "${QUIVARA_PACKAGING_OUT}/changelog.Debian" @ONLY)
 add_custom_command(
     OUTPUT "${QUIVARA_PACKAGING_OUT}/changelog.Debian.gz"
-    COMMAND "${QUIVARA_GZIP}" -9 -n -c "${QUIVARA_PACKAGING_DIR}/changelog.Debian"
+    COMMAND "${QUIVARA_GZIP}" -9 -n -c "${QUIVARA_PACKAGING_OUT}/changelog.Debian"
             > "${QUIVARA_PACKAGING_OUT}/changelog.Debian.gz"
-    DEPENDS "${QUIVARA_PACKAGING_DIR}/changelog.Debian"
+    DEPENDS "${QUIVARA_PACKAGING_OUT}/changelog.Debian"
     VERBATIM)
 add_custom_target(quivara_packaging_documents ALL
-    DEPENDS "${QUIVARA_PACKAGING_OUT}/quivara.6.gz" "${QUIVARA_PACKAGING_OUT}/changelog.Debian.gz")
+    DEPENDS "${QUIVARA_PACKAGING_OUT}/changelog.Debian.gz")
 
 install(FILES "${QUIVARA_PACKAGING_DIR}/copyright" ${QUIVARA_CREDIT_FILES}
               "${QUIVARA_PACKAGING_OUT}/changelog.Debian.gz"
         DESTINATION "${QUIVARA_DOC_SUBDIR}")
-install(FILES "${QUIVARA_PACKAGING_OUT}/quivara.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
+# --- Uninstalling a cmake --install copy -------------------------------------------------------
+configure_file("${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake.in" "${CMAKE_BINARY_DIR}/uninstall.cmake"
+               @ONLY)
 
 # --- The Debian package ----------------------------------------------------------------------
 include("${CMAKE_CURRENT_LIST_DIR}/package.cmake")

@@ -12,7 +12,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)
 
 set(CPACK_DEBIAN_PACKAGE_NAME quivara)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${QUIVARA_DEB_RELEASE}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -22,14 +22,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The extended description; CPack puts the summary above it as the synopsis.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quivara is a small mouse-driven memory game about geography. It shows five
-of the 26 states of Brazil, one after the other, and then asks the player to
-find each of them on the map of the country. Finding all five wins the
-round; a fourth wrong click loses it.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quivara is a small mouse-driven memory game about geography. It shows the
+names of five of the 26 states of Brazil together, on one scroll, to be
+learnt, and then asks the player to find each of them on the map of the
+country. Finding all five wins the round; a fourth wrong click loses it.")
 
 # Debian puts games' programs in /usr/games (on every user's PATH): in the package the launcher
 # moves there from usr/bin. It finds the game and its data the same way from either folder,
-# both being beside share/ and libexec/.
+# both being beside share/ and libexec/; the menu entry and the manual page, which name it, are
+# written again for that place.
 if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
     set(QUIVARA_DEB_LAYOUT_SCRIPT "${CMAKE_BINARY_DIR}/packaging/deb-layout.cmake")
     file(WRITE "${QUIVARA_DEB_LAYOUT_SCRIPT}" "
@@ -41,9 +42,26 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
     if(NOT left)
         file(REMOVE_RECURSE \"\${root}/${CMAKE_INSTALL_BINDIR}\")
     endif()
+    include(\"${QUIVARA_PACKAGING_OUT}/install-settings.cmake\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/installed-documents.cmake\")
+    set(QUIVARA_INSTALLED_LAUNCHER \"\${CPACK_PACKAGING_INSTALL_PREFIX}/games/quivara\")
+    set(QUIVARA_INSTALLED_GAME \"\${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/quivara/quivara\")
+    set(QUIVARA_INSTALLED_DATA_DIR \"\${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/quivara\")
+    set(QUIVARA_INSTALLED_DOC_DIR \"\${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc/quivara\")
+    set(work \"\${CPACK_TEMPORARY_DIRECTORY}/quivara-documents\")
+    quivara_write_installed_documents(\"\${work}\")
+    file(COPY_FILE \"\${work}/quivara.desktop\" \"\${root}/${CMAKE_INSTALL_DATADIR}/applications/quivara.desktop\")
+    file(COPY_FILE \"\${work}/quivara.6.gz\" \"\${root}/${CMAKE_INSTALL_MANDIR}/man6/quivara.6.gz\")
+    file(REMOVE_RECURSE \"\${work}\")
     file(MAKE_DIRECTORY \"\${root}/share/lintian/overrides\")
     file(COPY_FILE \"${QUIVARA_PACKAGING_DIR}/lintian-overrides\"
          \"\${root}/share/lintian/overrides/quivara\")
+    # The modes of what is made here, whatever the umask and the checkout's modes.
+    file(CHMOD \"\${root}/games\" \"\${root}/share/lintian\" \"\${root}/share/lintian/overrides\"
+         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+    file(CHMOD \"\${root}/share/lintian/overrides/quivara\"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     # What strip leaves and a package does not need (the compiler's notes), as dh_strip does.
     if(EXISTS \"${CMAKE_OBJCOPY}\")
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment

@@ -1,0 +1,52 @@
+"""Fresh copies of the checkout for the install tests: a clone at the checkout's commit (with
+its changes to tracked files), or the same files without git, and the pictures that
+tools/build-img made in the checkout, so that a copy need not build them again."""
+
+import os
+import shutil
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.environ.get("QUIVARA_SOURCE_DIR", os.path.dirname(os.path.dirname(HERE)))
+
+
+def git(*args, cwd=SOURCE):
+    done = subprocess.run(["git", *args], cwd=cwd, capture_output=True, text=True, timeout=300,
+                          stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise AssertionError(f"git {' '.join(args)} failed in {cwd}: {done.stderr}")
+    return done.stdout
+
+
+def the_commit():
+    """The checkout's commit, with the changes to its tracked files if there are any."""
+    return git("stash", "create").strip() or git("rev-parse", "HEAD").strip()
+
+
+def add_pictures(folder):
+    """img/ and build/art/ as the checkout has them (build-img finds them up to date), and a link
+    to the map data in case it has to build them after all."""
+    shutil.copytree(os.path.join(SOURCE, "img"), os.path.join(folder, "img"), symlinks=True)
+    shutil.copytree(os.path.join(SOURCE, "build", "art"), os.path.join(folder, "build", "art"),
+                    symlinks=True)
+    modules = os.path.join(SOURCE, "tools", "mapdata", "node_modules")
+    if os.path.isdir(modules):
+        os.symlink(modules, os.path.join(folder, "tools", "mapdata", "node_modules"))
+
+
+def clone(commit, folder):
+    """A git clone of the commit in folder, with the pictures."""
+    git("clone", "--quiet", "--shared", "--no-checkout", SOURCE, folder)
+    git("checkout", "--quiet", "--detach", commit, cwd=folder)
+    add_pictures(folder)
+
+
+def export(commit, folder):
+    """The commit's files in folder, without git, with the pictures."""
+    os.makedirs(folder)
+    archive = subprocess.Popen(["git", "archive", commit], cwd=SOURCE, stdout=subprocess.PIPE)
+    subprocess.run(["tar", "-x", "-C", folder], stdin=archive.stdout, check=True, timeout=300)
+    archive.stdout.close()
+    if archive.wait(300) != 0:
+        raise AssertionError(f"git archive {commit} failed")
+    add_pictures(folder)
