@@ -5,7 +5,9 @@ how far apart the map, lit and missed looks of every state are, in
 normal vision and under simulated colour-vision deficiencies.
 
 Run from anywhere: /usr/bin/python3 tools/art/figures.py [--img DIR]
-Prints one line per state:
+Prints the warp's figures and one line per state:
+  WARP stretch <largest local stretch> squeeze <largest local
+       shrinking, as 1 / smallest stretch> det <smallest determinant>
   STATE code iou <v> de <normal> <protan> <deutan> <tritan>
 (de: the smallest CIEDE2000 of the three pairs map/lit/missed) and a
 readable table on stderr with --table.
@@ -121,11 +123,26 @@ def rows(img_dir, states=None):
     return out
 
 
+def warp_figures(path):
+    """Largest local stretch and shrinking and smallest Jacobian
+    determinant of the warp over the window (a fold shows as a
+    determinant <= 0)."""
+    from warp import Warp, stretch
+    warp = Warp.load(path)
+    g = np.arange(0, WINDOW + 1e-9, 2.0)
+    q = np.stack(np.meshgrid(g, g), -1).reshape(-1, 2)
+    s1, s2, det = stretch(warp.jacobian_base(q))
+    return float(s1.max()), float(1 / s2.min()), float(det.min())
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--img", default=os.path.join(HERE, "..", "..", "img"))
+    ap.add_argument("--warp", default=os.path.join(HERE, "warp.json"))
     ap.add_argument("--table", action="store_true")
     args = ap.parse_args()
+    print("WARP stretch %.4f squeeze %.4f det %.4f"
+          % warp_figures(args.warp))
     rs = rows(args.img)
     for r in rs:
         print("STATE %s iou %.4f de %.2f %.2f %.2f %.2f"

@@ -40,6 +40,7 @@ REG_STEP = 5.0          # spacing of the points where the warp is checked
 DOMAIN = (-48.0, 648.0)
 MIN_TARGET = 0.74       # states below this agreement get an extra push
 WRONG_TARGET = 0.05     # states above this wrong share get an extra push
+IOU_FLOOR = 0.68        # states under this shape IoU get a stronger pull
 NEAR = 40.0             # rectangles farther apart do not compete
 
 
@@ -171,6 +172,7 @@ class Problem:
         A0 = warp0.affine
         r = A0[1, 1] / A0[0, 0]
         self.aspect = np.array([1.0, r, 1.0, r])
+        self.rigid_w = np.ones(self.nstate)  # raised for poor shapes
         self.nper = np.bincount(self.idx, minlength=self.nstate).astype(
             float)
         # For each state, the other rectangles near enough to matter.
@@ -251,8 +253,8 @@ class Problem:
         e = M.copy()
         e[:, 0] -= sk[self.idx]
         e[:, 3] -= sk[self.idx]
-        norm = wt["rigid"] / (self.nstate * self.nper[self.idx]
-                              * sk[self.idx] ** 2)
+        norm = wt["rigid"] * self.rigid_w[self.idx] / (
+            self.nstate * self.nper[self.idx] * sk[self.idx] ** 2)
         val += (norm * (e ** 2).sum(1)).sum()
         gJ += (2 * norm)[:, None] * e * self.aspect
 
@@ -354,6 +356,19 @@ def warp_report(warp):
             "max_ratio": float((s1 / s2).max()), "min_det": float(det.min())}
 
 
+def log_fit(path, out, weights, init, tot, rows, rep):
+    with open(path, "a", encoding="utf-8") as f:
+        f.write(json.dumps({
+            "out": out, "weights": weights, "init": init,
+            "right": tot["agree"], "wrong": tot["wrong"], "iou": tot["iou"],
+            "right_min": min(r["agree"] for r in rows),
+            "wrong_max": max(r["wrong"] for r in rows),
+            "iou_min": min(r["iou"] for r in rows),
+            "deep": sum(r["deep_ok"] for r in rows),
+            "stretch": rep["max_stretch"], "min_stretch": rep["min_stretch"],
+            "min_det": rep["min_det"]}) + "\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--out", default=os.path.join(HERE, "warp.json"))
@@ -364,6 +379,9 @@ def main():
     ap.add_argument("--weights", default="{}",
                     help="JSON object overriding objective weights")
     ap.add_argument("--log", help="append the fit's figures (JSON) here")
+    ap.add_argument("--walk", action="store_true",
+                    help="walk along the best shapes that keep the click "
+                    "goals: each round strengthens the shapes or clicks")
     args = ap.parse_args()
     t0 = time.time()
 
@@ -396,7 +414,7 @@ def main():
 
     weights = {"min": 0.04, "core": 0.02, "anchor": 0.05, "stretch": 40.0,
                "shape": 0.003, "bend": 0.006, "right": 1.0, "wrong": 1.0,
-               "wrong_max": 0.2, "rigid": 0.05, "hard": 10.0}
+               "wrong_max": 0.2, "rigid": 0.05, "hard": 10.0, "boost": 1.0}
     weights.update(json.loads(args.weights))
     prob = Problem(samples, warp, weights)
     schedule = [(6.0, 150), (3.0, 150), (1.5, 200), (0.75, 250)]
@@ -417,8 +435,30 @@ def main():
         rep = warp_report(warp)
         print("round %d: %s, %.0f s" % (rnd + 1, summary(tot, rows, rep),
                                          time.time() - t0))
+        if args.log:
+            # Every round is a fit of its own: keep it for the frontier.
+            out = "%s.round%d.json" % (os.path.splitext(args.out)[0], rnd + 1)
+            warp.save(out)
+            log_fit(args.log, out, weights, args.init, tot, rows, rep)
         misses = [r for r in rows if not r["deep_ok"]]
-        if not misses:
+        # States whose shapes stay far from the truth get a stronger
+        # shape term in the next round; with --walk only while the click
+        # goals hold (with a margin), else the click terms get stronger.
+        poor = [r for r in rows if r["iou"] < IOU_FLOOR]
+        clicks_ok = (tot["agree"] >= 0.805
+                     and min(r["agree"] for r in rows) >= 0.71
+                     and tot["wrong"] <= 0.0140
+                     and max(r["wrong"] for r in rows) <= 0.076
+                     and rep["max_stretch"] <= 1.59)
+        if args.walk and not clicks_ok:
+            for key in ("min", "right", "wrong", "wrong_max"):
+                weights[key] *= 1.5
+            weights["hard"] *= 1.5
+            poor = [None]
+        elif weights["boost"] > 1:
+            for r in poor:
+                prob.rigid_w[r["id"] - 1] *= weights["boost"]
+        if not misses and (not poor or weights["boost"] <= 1):
             break
         # Anchor the failing states' deepest points (pulled back to the
         # base space through the nearest sample) inside their rectangles.
@@ -435,19 +475,6 @@ def main():
           "min det %.3f" % (rep["max_stretch"], rep["min_stretch"],
                             rep["max_ratio"], rep["min_det"]))
     warp.save(args.out)
-    if args.log:
-        with open(args.log, "a", encoding="utf-8") as f:
-            f.write(json.dumps({
-                "out": args.out, "weights": weights, "init": args.init,
-                "right": tot["agree"], "wrong": tot["wrong"],
-                "iou": tot["iou"],
-                "right_min": min(r["agree"] for r in rows),
-                "wrong_max": max(r["wrong"] for r in rows),
-                "iou_min": min(r["iou"] for r in rows),
-                "deep": sum(r["deep_ok"] for r in rows),
-                "stretch": rep["max_stretch"],
-                "min_stretch": rep["min_stretch"],
-                "min_det": rep["min_det"]}) + "\n")
     print("wrote %s in %.1f s" % (args.out, time.time() - t0))
 
 

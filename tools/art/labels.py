@@ -24,28 +24,47 @@ PLATE_EDGE = (46, 0, 4)
 NAME_SIZES = (15, 14, 13, 12, 11)
 CODE_SIZES = (13, 12, 11, 10)
 OUTSIDE_SIZES = (12, 11, 10)
-CLEAR = 2       # px between a label and the edge of its state or other land
-REACH = 60      # how far from its state a plate may sit, px
-PAD = 2         # px of plate around the text
+CLEAR = 2       # px between a label and other land or panels
+INSET = 4       # px between a label and the edge of its own state
+REACH = 90      # how far from its state a plate may sit, px
+PAD = 4         # px of plate around the text
 
 
-def _glyphs(text, size):
-    """Hi-res RGBA layer holding the text centred on (cx, cy) of a
-    canvas whose size and centre are whole window pixels."""
-    f = screens.font(size)
-    l, t, r, b = f.getbbox(text, anchor="mm")
-    half_w = int(np.ceil(max(-l, r) / S)) + PAD + 1
-    half_h = int(np.ceil(max(-t, b) / S)) + PAD + 1
-    w, h = 2 * half_w, 2 * half_h
-    return f, (w, h), (half_w, half_h)
+def _lines(text, size):
+    """(line, dy) for each line of text, dy from the block's middle."""
+    rows = text.split("\n")
+    step = size * 1.05
+    return [(r, (k - (len(rows) - 1) / 2.0) * step)
+            for k, r in enumerate(rows)]
 
 
 def _text_cover(text, size):
-    f, (w, h), (cx, cy) = _glyphs(text, size)
-    im = Image.new("L", (w * S, h * S), 0)
-    ImageDraw.Draw(im).text((cx * S, cy * S), text, font=f, fill=255,
-                            anchor="mm")
-    return raster.reduce(np.asarray(im, np.float32) / 255.0), (cx, cy)
+    """Coverage (window px) of text centred on (cx, cy) of an array
+    whose size and centre are whole window pixels."""
+    f = screens.font(size)
+    half_w = half_h = 0
+    for row, dy in _lines(text, size):
+        l, t, r, b = f.getbbox(row, anchor="mm")
+        half_w = max(half_w, int(np.ceil(max(-l, r) / S)))
+        half_h = max(half_h, int(np.ceil(max(-t, b) / S + abs(dy))))
+    half_w += PAD + 1
+    half_h += PAD + 1
+    im = Image.new("L", (2 * half_w * S, 2 * half_h * S), 0)
+    d = ImageDraw.Draw(im)
+    for row, dy in _lines(text, size):
+        d.text((half_w * S, (half_h + dy) * S), row, font=f, fill=255,
+               anchor="mm")
+    return raster.reduce(np.asarray(im, np.float32) / 255.0), (half_w,
+                                                                half_h)
+
+
+def _two_lines(name):
+    """The name broken at the space nearest its middle, or None."""
+    gaps = [k for k, ch in enumerate(name) if ch == " "]
+    if not gaps:
+        return None
+    k = min(gaps, key=lambda g: abs(2 * g - len(name)))
+    return name[:k] + "\n" + name[k + 1:]
 
 
 def _fits(bad, foot):
@@ -90,9 +109,12 @@ class Label:
                                        base.shape[:2] + (3,)), self.glyphs))
         for colour, a in layers:
             a = a[..., None]
-            out_a = a + base[..., 3:] * (1 - a)
-            rgb = (colour * a + base[..., :3] * base[..., 3:] * (1 - a)) \
-                / np.maximum(out_a, 1e-6)
+            # Over the state's own pixels the label changes colours only,
+            # never the state's shape (its alpha); elsewhere it is drawn
+            # on nothing.
+            own = base[..., 3:] > 0
+            rgb = np.where(own, colour * a + base[..., :3] * (1 - a), colour)
+            out_a = np.where(own, base[..., 3:], a)
             base = np.concatenate([rgb, out_a], 2)
         out = np.clip(np.round(base * 255), 0, 255).astype(np.uint8)
         out[out[..., 3] == 0, :3] = 0
@@ -101,14 +123,17 @@ class Label:
 
 def _inside(code, own, blocked, depth):
     """A label inside the state, or None."""
-    core = (depth > CLEAR) & ~blocked
+    core = (depth > INSET) & ~blocked
     ys, xs = np.nonzero(own)
     y0, y1 = ys.min(), ys.max() + 1
     x0, x1 = xs.min(), xs.max() + 1
     bad = ~core[y0:y1, x0:x1]
     dep = depth[y0:y1, x0:x1]
     name = NAMES[CODES.index(code)]
-    for text, sizes in ((name, NAME_SIZES), (code, CODE_SIZES)):
+    tries = [(name, NAME_SIZES)]
+    if _two_lines(name):
+        tries.append((_two_lines(name), NAME_SIZES))
+    for text, sizes in tries + [(code, CODE_SIZES)]:
         for size in sizes:
             cover, (cx, cy) = _text_cover(text, size)
             foot = cover > 0.02
@@ -145,9 +170,14 @@ def _outside(code, own, others, blocked, taken):
     land = others | own
     free = ~_grow(land, CLEAR + 1) & ~blocked & ~taken & near
     free[:2, :] = free[-2:, :] = free[:, :2] = free[:, -2:] = False
-    # Nearest pixel of the state from anywhere.
-    _, (iy, ix) = ndimage.distance_transform_edt(~own, return_indices=True)
+    # Nearest pixel of the state from anywhere, and the nearest one well
+    # inside it, where the leader ends.
     dist = ndimage.distance_transform_edt(~own)
+    inner = raster.inner_distance(own) > 2
+    if not inner.any():
+        inner = own
+    _, (iy, ix) = ndimage.distance_transform_edt(~inner, return_indices=True)
+    forbid = _grow(others | blocked | taken, 2)
     for text, sizes in ((name, OUTSIDE_SIZES), (code, OUTSIDE_SIZES)):
         for size in sizes:
             cover, (cx, cy) = _text_cover(text, size)
@@ -171,13 +201,13 @@ def _outside(code, own, others, blocked, taken):
                 c = (int(round(pcx[k])), int(round(pcy[k])))
                 tgt = (int(ix[c[1], c[0]]), int(iy[c[1], c[0]]))
                 seg = _segment(c, tgt)
-                line = np.zeros((WINDOW, WINDOW), bool)
-                line[seg[:, 1], seg[:, 0]] = True
-                plate_m = np.zeros((WINDOW, WINDOW), bool)
-                plate_m[oy[k] + box[1]:oy[k] + box[3],
-                        ox[k] + box[0]:ox[k] + box[2]] = True
-                wide = _grow(line & ~plate_m, 1)
-                if (wide & (others | blocked | taken)).any():
+                # The leader's pixels beyond the plate keep clear of
+                # other states, panels and labels.
+                x0, y0 = ox[k] + box[0] - 1, oy[k] + box[1] - 1
+                x1, y1 = ox[k] + box[2] + 1, oy[k] + box[3] + 1
+                out = ~((seg[:, 0] >= x0) & (seg[:, 0] < x1)
+                        & (seg[:, 1] >= y0) & (seg[:, 1] < y1))
+                if forbid[seg[out, 1], seg[out, 0]].any():
                     continue
                 return _plate_label(code, text, size, cover,
                                     (ox[k], oy[k]), box, c, tgt)
@@ -189,13 +219,11 @@ def _plate_label(code, text, size, cover, origin, box, centre, target):
     ox, oy = origin
     lay = Image.new("RGBA", (WINDOW * S, WINDOW * S), (0, 0, 0, 0))
     d = ImageDraw.Draw(lay)
-    # Leader into the state by a pixel, so that it visibly reaches it.
+    # Leader from the plate to a point just inside the state.
     cx, cy = centre
     tx, ty = target
-    v = np.array([tx - cx, ty - cy], float)
-    v /= max(np.hypot(*v), 1e-6)
-    end = (tx + 0.5 + v[0] * 1.5, ty + 0.5 + v[1] * 1.5)
-    d.line([((cx + 0.5) * S, (cy + 0.5) * S), (end[0] * S, end[1] * S)],
+    d.line([((cx + 0.5) * S, (cy + 0.5) * S),
+            ((tx + 0.5) * S, (ty + 0.5) * S)],
            fill=PLATE_EDGE + (255,), width=int(1.5 * S))
     x0, y0 = ox + box[0], oy + box[1]
     x1, y1 = ox + box[2], oy + box[3]
@@ -231,12 +259,28 @@ def place(labels, blocked):
             later.append(code)
         else:
             out[code] = lab
+    # Plates compete for the sea around small states: when one finds no
+    # room, it goes first in the next try.
+    for _ in range(len(later) + 1):
+        placed = _plates(later, cover, anyland, blocked)
+        if isinstance(placed, dict):
+            out.update(placed)
+            return out
+        later.remove(placed)
+        later.insert(0, placed)
+    raise RuntimeError("no room for the label of " + placed)
+
+
+def _plates(order, cover, anyland, blocked):
+    """code -> Label for the states in order, or the first code for
+    which there is no room."""
     taken = np.zeros((WINDOW, WINDOW), bool)
-    for code in later:
+    out = {}
+    for code in order:
         own = cover[code] > 0
         lab = _outside(code, own, anyland & ~own, blocked, taken)
         if lab is None:
-            raise RuntimeError("no room for the label of " + code)
+            return code
         out[code] = lab
         taken |= _grow(lab.footprint(), CLEAR + 1)
     return out

@@ -413,12 +413,13 @@ def _end_overlay(title, lines, fill, title_colour, title_size=34,
             c.text((cx, y0 + dy), s, z, WHITE, anchor="ma")
     # Dark tab behind the prompt "Clique para jogar novamente!": its
     # letters reach the window's last row, so the tab stands on the
-    # bottom edge, rimmed in gold on its other three sides.
+    # bottom edge, rimmed in gold on its other three sides (the rim lets
+    # the map show through where it crosses a state).
     x0, y0, x1, y1 = PROMPT_STRIP
     lay = c.layer()
     ImageDraw.Draw(lay).rounded_rectangle(
         [x0 * S, y0 * S, x1 * S, (y1 + 20) * S], 12 * S, fill=(0, 0, 0, 175),
-        outline=GOLD + (230,), width=2 * S)
+        outline=GOLD + (180,), width=2 * S)
     c.put(lay, blur=0.3)
     return c.image()
 
