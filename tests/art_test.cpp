@@ -574,7 +574,8 @@ const Figures& figures() {
         return f;
     }
     done = true;
-    FILE* p = popen("/usr/bin/python3 tools/art/figures.py", "r");
+    FILE* p =
+        popen("/usr/bin/python3 tools/art/figures.py --img img --warp tools/art/warp.json", "r");
     if (p == nullptr) {
         return f;
     }
