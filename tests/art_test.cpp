@@ -543,6 +543,61 @@ TEST_F(ArtTest, EndScreensDarkenTheLineOfTheirPrompt) {
     }
 }
 
+TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
+    // The small map on the start picture stays clear of the window's right edge: its light land
+    // and lit states are far brighter in red than the green ground and the map's shadow.
+    const Picture& start = cachedPicture("img/telaInicial.jpg");
+    ASSERT_FALSE(start.empty());
+    int mapRight = -1;
+    for (int y = 200; y < start.height; ++y) {
+        for (int x = 330; x < start.width; ++x) {
+            if (start.at(x, y)[0] > 90) {
+                mapRight = std::max(mapRight, x);
+            }
+        }
+    }
+    EXPECT_GT(mapRight, 450) << "no small map on the start picture";
+    EXPECT_LE(mapRight, kWindow - 16) << "the small map runs off the right edge";
+
+    Fonts fonts;
+    ASSERT_NE(fonts.small, nullptr);
+    const char* prompt = "Clique para jogar novamente!";
+    int bx, by, bw, bh;
+    al_get_text_dimensions(fonts.small, prompt, &bx, &by, &bw, &bh);
+    for (const char* path : {"img/telaWin.png", "img/telaLose.png"}) {
+        SCOPED_TRACE(path);
+        const Picture& pic = cachedPicture(path);
+        ASSERT_FALSE(pic.empty());
+        // The banner at the top right: its white lines end well above its lower rim.
+        int rimBottom = -1, textBottom = -1;
+        for (int y = 0; y < 150 && y < pic.height; ++y) {
+            for (int x = 380; x < pic.width; ++x) {
+                const std::uint8_t* p = pic.at(x, y);
+                if (p[3] >= 200) {
+                    rimBottom = std::max(rimBottom, y);
+                    if (std::min({p[0], p[1], p[2]}) >= 200) {
+                        textBottom = std::max(textBottom, y);
+                    }
+                }
+            }
+        }
+        ASSERT_GT(textBottom, 0);
+        EXPECT_GE(rimBottom - textBottom, 5) << "the banner's last line touches its rim";
+        // The tab behind the prompt reaches past the prompt's letters on both sides.
+        int tabLeft = kWindow, tabRight = -1;
+        const int row = 565 + by + bh / 2;
+        for (int x = 0; x < pic.width; ++x) {
+            if (pic.alpha(x, row) >= 120) {
+                tabLeft = std::min(tabLeft, x);
+                tabRight = std::max(tabRight, x);
+            }
+        }
+        EXPECT_LE(tabLeft, 113 + bx - 8);
+        EXPECT_GE(tabRight, 113 + bx + bw + 8);
+        EXPECT_LE(tabRight - (113 + bx + bw), (113 + bx - tabLeft) + 6) << "the tab is lopsided";
+    }
+}
+
 // --- Shapes, looks and the warp: figures that need the map data and colour science ----------
 
 // Shape IoU of every drawn state against its true Mercator shape. The goals (mean 0.80, worst
