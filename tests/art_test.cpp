@@ -604,7 +604,7 @@ TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
 // 0.65) do not hold together with the click goals above; these are the best shapes found that
 // keep those (the fits tried: build/art/frontier.png, made by tools/art/frontier.py).
 constexpr double kMinShapeMean = 0.68;
-constexpr double kMinShapeState = 0.44;
+constexpr double kMinShapeState = 0.48;
 // Map look vs found look vs missed look, CIEDE2000 between mean colours.
 constexpr double kMinLookDistance = 25.0;
 constexpr double kMinLookDistanceDeficient = 15.0; // protan-, deuteran-, tritanomaly, severity 100
@@ -678,9 +678,12 @@ TEST_F(ArtTest, StatesKeepTheirShapesAndTheirLooksStayApartForEveryPlayer) {
     }
     const double mean = sum / kStateCount;
     std::printf(
-        "shape IoU mean %.3f (worst %.3f); looks apart by %.1f (normal), %.1f (colour-vision "
-        "deficiencies); warp stretch %.3f, shrink %.3f, smallest determinant %.3f\n",
-        mean, worstIou, worstNormal, worstDeficient, f.stretch, f.squeeze, f.det);
+        "shape IoU mean %.3f (worst %.3f; goal 0.80 / 0.65, not reachable together with the "
+        "click goals, kept at least %.2f / %.2f); looks apart by %.1f (normal), %.1f "
+        "(colour-vision deficiencies); warp stretch %.3f, shrink %.3f, smallest determinant "
+        "%.3f\n",
+        mean, worstIou, kMinShapeMean, kMinShapeState, worstNormal, worstDeficient, f.stretch,
+        f.squeeze, f.det);
     EXPECT_GE(mean, kMinShapeMean);
     EXPECT_LE(f.stretch, kMaxStretch);
     EXPECT_GT(f.det, 0.0) << "the warp folds";

@@ -4,8 +4,10 @@ share of drawn pixels scoring as another state and as the state itself
 against the mean shape IoU, with the goals, so that the trade between
 fair clicks and true shapes can be seen.
 
-Run: /usr/bin/python3 tools/art/frontier.py [--log build/art/fits/fits.jsonl]
-     [--out build/art/frontier.png] [--shipped tools/art/warp.json]
+Run: /usr/bin/python3 tools/art/frontier.py [--log tools/art/fits.jsonl]
+     [--out build/art/frontier.png] [--shipped NAME]
+tools/art/fits.jsonl holds the fits tried for the shipped warp.json;
+--shipped names the fit (its "out") to circle.
 Needs python3-matplotlib.
 """
 
@@ -25,8 +27,7 @@ def clicks_ok(f):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--log", default=os.path.join(ROOT, "build", "art",
-                                                  "fits", "fits.jsonl"))
+    ap.add_argument("--log", default=os.path.join(HERE, "fits.jsonl"))
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "art",
                                                   "frontier.png"))
     ap.add_argument("--shipped", help="name (out) of the shipped fit")
