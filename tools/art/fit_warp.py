@@ -414,7 +414,8 @@ def main():
 
     weights = {"min": 0.04, "core": 0.02, "anchor": 0.05, "stretch": 40.0,
                "shape": 0.003, "bend": 0.006, "right": 1.0, "wrong": 1.0,
-               "wrong_max": 0.2, "rigid": 0.05, "hard": 10.0, "boost": 1.0}
+               "wrong_max": 0.2, "rigid": 0.05, "hard": 10.0, "boost": 1.0,
+               "iou_floor": IOU_FLOOR}
     weights.update(json.loads(args.weights))
     prob = Problem(samples, warp, weights)
     schedule = [(6.0, 150), (3.0, 150), (1.5, 200), (0.75, 250)]
@@ -444,7 +445,7 @@ def main():
         # States whose shapes stay far from the truth get a stronger
         # shape term in the next round; with --walk only while the click
         # goals hold (with a margin), else the click terms get stronger.
-        poor = [r for r in rows if r["iou"] < IOU_FLOOR]
+        poor = [r for r in rows if r["iou"] < weights["iou_floor"]]
         clicks_ok = (tot["agree"] >= 0.805
                      and min(r["agree"] for r in rows) >= 0.71
                      and tot["wrong"] <= 0.0140
