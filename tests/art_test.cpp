@@ -603,8 +603,8 @@ TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
 // Shape IoU of every drawn state against its true Mercator shape. The goals (mean 0.80, worst
 // 0.65) do not hold together with the click goals above; these are the best shapes found that
 // keep those (the fits tried: build/art/frontier.png, made by tools/art/frontier.py).
-constexpr double kMinShapeMean = 0.68;
-constexpr double kMinShapeState = 0.48;
+constexpr double kMinShapeMean = 0.69;
+constexpr double kMinShapeState = 0.52;
 // Map look vs found look vs missed look, CIEDE2000 between mean colours.
 constexpr double kMinLookDistance = 25.0;
 constexpr double kMinLookDistanceDeficient = 15.0; // protan-, deuteran-, tritanomaly, severity 100
