@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -291,26 +292,25 @@ TEST_F(ArtTest, StatePicturesHoldOnlyTheirStateAndMatchTheirRedTwins) {
         const Picture& red = cachedPicture(e.redPicturePath);
         ASSERT_FALSE(found.empty());
         ASSERT_FALSE(red.empty());
-        ASSERT_EQ(found.width, red.width);
-        ASSERT_EQ(found.height, red.height);
 
         bool touchesRight = false, touchesBottom = false, sameAlpha = true;
         long shape = 0;
-        double foundRed = 0, foundGreen = 0, redRed = 0, redGreen = 0;
+        double found3[3] = {0, 0, 0}, red3[3] = {0, 0, 0};
         for (int y = 0; y < found.height; ++y) {
             for (int x = 0; x < found.width; ++x) {
                 const std::uint8_t* f = found.at(x, y);
-                const std::uint8_t* r = red.at(x, y);
-                sameAlpha = sameAlpha && f[3] == r[3];
+                // The red twin has the same shape; only its label may reach beyond it.
+                sameAlpha = sameAlpha && (f[3] == 0 || f[3] == red.alpha(x, y));
                 touchesRight = touchesRight || (x == found.width - 1 && f[3] > 0);
                 touchesBottom = touchesBottom || (y == found.height - 1 && f[3] > 0);
                 if (f[3] >= kOpaque) {
                     ++shape;
                     ++owners[y * kWindow + x];
-                    foundRed += f[0];
-                    foundGreen += f[1];
-                    redRed += r[0];
-                    redGreen += r[1];
+                    const std::uint8_t* r = red.at(x, y);
+                    for (int c = 0; c < 3; ++c) {
+                        found3[c] += f[c];
+                        red3[c] += r[c];
+                    }
                 }
             }
         }
@@ -322,35 +322,50 @@ TEST_F(ArtTest, StatePicturesHoldOnlyTheirStateAndMatchTheirRedTwins) {
         // Not a filled box: transparent around the state.
         EXPECT_LT(shape, 0.9 * found.width * found.height);
         if (shape > 0) {
-            EXPECT_GT(foundGreen / shape, 120) << "found pictures are a bright gold";
-            EXPECT_GT((redRed - redGreen) / shape, 100) << "missed pictures are red";
+            // Found: a warm gold (red over green over blue); missed: a dark red, much darker.
+            EXPECT_GT(found3[0], found3[1]);
+            EXPECT_GT(found3[1], found3[2] + 60.0 * shape) << "found pictures are gold";
+            EXPECT_GT(red3[0], 3 * red3[1]) << "missed pictures are red";
+            EXPECT_LT(red3[0] + red3[1] + red3[2], 0.6 * (found3[0] + found3[1] + found3[2]))
+                << "missed pictures are darker than found ones";
         }
     }
     const long overlaps = std::count_if(owners.begin(), owners.end(), [](int n) { return n > 1; });
     EXPECT_EQ(overlaps, 0) << "pixels drawn by two state pictures";
 }
 
-TEST_F(ArtTest, StatesAgreeWithTheClickAreasOfTheMap) {
-    long totalPixels = 0, totalAgree = 0;
-    std::printf("id code %-20s %7s %6s %10s %5s\n", "name", "pixels", "agree", "deepest", "hit");
+// Goals for the click areas, measured on the drawn pixels of the found pictures.
+constexpr double kMaxWrongOverall = 0.015; // share scoring as another state
+constexpr double kMaxWrongState = 0.08;
+constexpr double kMinRightOverall = 0.80; // share scoring as the state itself
+constexpr double kMinRightState = 0.70;
+
+TEST_F(ArtTest, ClicksOnWhatThePlayerSeesCountForThatState) {
+    long totalPixels = 0, totalRight = 0, totalWrong = 0;
+    int deepOk = 0;
+    std::printf("id code %-20s %7s %6s %6s %6s %10s %5s\n", "name", "pixels", "right", "wrong",
+                "none", "deepest", "hit");
     for (StateId id = 1; id <= kStateCount; ++id) {
         const StateEntry& e = stateEntry(id);
         SCOPED_TRACE(e.code);
         const Picture& pic = cachedPicture(e.picturePath);
         ASSERT_FALSE(pic.empty());
         const Mask m = shapeOf(pic);
-        long pixels = 0, agree = 0;
+        long pixels = 0, right = 0, wrong = 0;
         for (int y = 0; y < m.height; ++y) {
             for (int x = 0; x < m.width; ++x) {
                 if (m(x, y)) {
                     ++pixels;
-                    agree += hitTestMap(x, y) == id;
+                    const StateId hit = hitTestMap(x, y);
+                    right += hit == id;
+                    wrong += hit != id && hit != 0;
                 }
             }
         }
         ASSERT_GT(pixels, 0);
         totalPixels += pixels;
-        totalAgree += agree;
+        totalRight += right;
+        totalWrong += wrong;
 
         // The deepest interior point(s): a click there must find the state.
         const std::vector<double> depth = depthSquared(m);
@@ -368,16 +383,24 @@ TEST_F(ArtTest, StatesAgreeWithTheClickAreasOfTheMap) {
                 }
             }
         }
-        const double share = double(agree) / double(pixels);
-        std::printf("%2d %-4s %-20s %7ld %6.3f  (%3d,%3d) %5s\n", id, e.code, e.name, pixels, share,
-                    firstX, firstY, allHit ? "ok" : "MISS");
+        deepOk += allHit;
+        const double rightShare = double(right) / double(pixels);
+        const double wrongShare = double(wrong) / double(pixels);
+        std::printf("%2d %-4s %-20s %7ld %6.3f %6.3f %6.3f  (%3d,%3d) %5s\n", id, e.code, e.name,
+                    pixels, rightShare, wrongShare, 1 - rightShare - wrongShare, firstX, firstY,
+                    allHit ? "ok" : "MISS");
         EXPECT_TRUE(allHit) << "deepest point (" << firstX << "," << firstY << ") hits "
                             << hitTestMap(firstX, firstY);
-        EXPECT_GE(share, 0.50);
+        EXPECT_GE(rightShare, kMinRightState);
+        EXPECT_LE(wrongShare, kMaxWrongState);
     }
-    const double total = double(totalAgree) / double(totalPixels);
-    std::printf("total land agreement %.4f\n", total);
-    EXPECT_GE(total, 0.75);
+    const double right = double(totalRight) / double(totalPixels);
+    const double wrong = double(totalWrong) / double(totalPixels);
+    std::printf("all states: right %.4f (goal >= %.2f), wrong %.4f (goal <= %.3f), deepest points "
+                "%d/26\n",
+                right, kMinRightOverall, wrong, kMaxWrongOverall, deepOk);
+    EXPECT_GE(right, kMinRightOverall);
+    EXPECT_LE(wrong, kMaxWrongOverall);
 }
 
 TEST_F(ArtTest, OverlaysLeaveTheMapVisible) {
@@ -518,6 +541,396 @@ TEST_F(ArtTest, EndScreensDarkenTheLineOfTheirPrompt) {
         }
         EXPECT_EQ(light, 0);
     }
+}
+
+TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
+    // The small map on the start picture stays clear of the window's right edge: its light land
+    // and lit states are far brighter in red than the green ground and the map's shadow.
+    const Picture& start = cachedPicture("img/telaInicial.jpg");
+    ASSERT_FALSE(start.empty());
+    int mapRight = -1;
+    for (int y = 200; y < start.height; ++y) {
+        for (int x = 330; x < start.width; ++x) {
+            if (start.at(x, y)[0] > 90) {
+                mapRight = std::max(mapRight, x);
+            }
+        }
+    }
+    EXPECT_GT(mapRight, 450) << "no small map on the start picture";
+    EXPECT_LE(mapRight, kWindow - 16) << "the small map runs off the right edge";
+
+    Fonts fonts;
+    ASSERT_NE(fonts.small, nullptr);
+    const char* prompt = "Clique para jogar novamente!";
+    int bx, by, bw, bh;
+    al_get_text_dimensions(fonts.small, prompt, &bx, &by, &bw, &bh);
+    for (const char* path : {"img/telaWin.png", "img/telaLose.png"}) {
+        SCOPED_TRACE(path);
+        const Picture& pic = cachedPicture(path);
+        ASSERT_FALSE(pic.empty());
+        // The banner at the top right: its white lines end well above its lower rim.
+        int rimBottom = -1, textBottom = -1;
+        for (int y = 0; y < 150 && y < pic.height; ++y) {
+            for (int x = 380; x < pic.width; ++x) {
+                const std::uint8_t* p = pic.at(x, y);
+                if (p[3] >= 200) {
+                    rimBottom = std::max(rimBottom, y);
+                    if (std::min({p[0], p[1], p[2]}) >= 200) {
+                        textBottom = std::max(textBottom, y);
+                    }
+                }
+            }
+        }
+        ASSERT_GT(textBottom, 0);
+        EXPECT_GE(rimBottom - textBottom, 5) << "the banner's last line touches its rim";
+        // The tab behind the prompt reaches past the prompt's letters on both sides.
+        int tabLeft = kWindow, tabRight = -1;
+        const int row = 565 + by + bh / 2;
+        for (int x = 0; x < pic.width; ++x) {
+            if (pic.alpha(x, row) >= 120) {
+                tabLeft = std::min(tabLeft, x);
+                tabRight = std::max(tabRight, x);
+            }
+        }
+        EXPECT_LE(tabLeft, 113 + bx - 8);
+        EXPECT_GE(tabRight, 113 + bx + bw + 8);
+        EXPECT_LE(tabRight - (113 + bx + bw), (113 + bx - tabLeft) + 6) << "the tab is lopsided";
+    }
+}
+
+// --- Shapes, looks and the warp: figures that need the map data and colour science ----------
+
+// Shape IoU of every drawn state against its true Mercator shape. The goals (mean 0.80, worst
+// 0.65) do not hold together with the click goals above; these are the best shapes found that
+// keep those (the fits tried: build/art/frontier.png, made by tools/art/frontier.py).
+constexpr double kMinShapeMean = 0.69;
+constexpr double kMinShapeState = 0.52;
+// Map look vs found look vs missed look, CIEDE2000 between mean colours.
+constexpr double kMinLookDistance = 25.0;
+constexpr double kMinLookDistanceDeficient = 15.0; // protan-, deuteran-, tritanomaly, severity 100
+constexpr double kMaxStretch = 1.6;
+
+struct StateFigures {
+    double iou = 0;
+    double de[4] = {0, 0, 0, 0}; // normal, protanomaly, deuteranomaly, tritanomaly
+};
+
+struct Figures {
+    bool ok = false;
+    double stretch = 0, squeeze = 0, det = 0;
+    std::map<std::string, StateFigures> states;
+};
+
+// Runs the measuring helper on the shipped pictures and reads its lines.
+const Figures& figures() {
+    static Figures f;
+    static bool done = false;
+    if (done) {
+        return f;
+    }
+    done = true;
+    FILE* p =
+        popen("/usr/bin/python3 tools/art/figures.py --img img --warp tools/art/warp.json", "r");
+    if (p == nullptr) {
+        return f;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+        char code[8];
+        StateFigures s;
+        if (std::sscanf(line, "WARP stretch %lf squeeze %lf det %lf", &f.stretch, &f.squeeze,
+                        &f.det) == 3) {
+            continue;
+        }
+        if (std::sscanf(line, "STATE %7s iou %lf de %lf %lf %lf %lf", code, &s.iou, &s.de[0],
+                        &s.de[1], &s.de[2], &s.de[3]) == 6) {
+            f.states[code] = s;
+        }
+    }
+    f.ok = pclose(p) == 0 && f.states.size() == kStateCount && f.stretch > 0;
+    return f;
+}
+
+TEST_F(ArtTest, StatesKeepTheirShapesAndTheirLooksStayApartForEveryPlayer) {
+    const Figures& f = figures();
+    ASSERT_TRUE(f.ok) << "tools/art/figures.py failed (needs python3-colorspacious, "
+                         "python3-skimage and the map data)";
+    std::printf("id code %-20s %5s %8s %8s %8s %8s\n", "name", "iou", "normal", "protan", "deutan",
+                "tritan");
+    double sum = 0, worstIou = 1, worstNormal = 1e9, worstDeficient = 1e9;
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        const StateEntry& e = stateEntry(id);
+        SCOPED_TRACE(e.code);
+        auto it = f.states.find(e.code);
+        ASSERT_NE(it, f.states.end());
+        const StateFigures& s = it->second;
+        std::printf("%2d %-4s %-20s %5.3f %8.1f %8.1f %8.1f %8.1f\n", id, e.code, e.name, s.iou,
+                    s.de[0], s.de[1], s.de[2], s.de[3]);
+        sum += s.iou;
+        worstIou = std::min(worstIou, s.iou);
+        worstNormal = std::min(worstNormal, s.de[0]);
+        EXPECT_GE(s.iou, kMinShapeState);
+        EXPECT_GE(s.de[0], kMinLookDistance) << "map, found and missed looks too alike";
+        for (int k = 1; k < 4; ++k) {
+            worstDeficient = std::min(worstDeficient, s.de[k]);
+            EXPECT_GE(s.de[k], kMinLookDistanceDeficient) << "deficiency " << k;
+        }
+    }
+    const double mean = sum / kStateCount;
+    std::printf(
+        "shape IoU mean %.3f (worst %.3f; goal 0.80 / 0.65, not reachable together with the "
+        "click goals, kept at least %.2f / %.2f); looks apart by %.1f (normal), %.1f "
+        "(colour-vision deficiencies); warp stretch %.3f, shrink %.3f, smallest determinant "
+        "%.3f\n",
+        mean, worstIou, kMinShapeMean, kMinShapeState, worstNormal, worstDeficient, f.stretch,
+        f.squeeze, f.det);
+    EXPECT_GE(mean, kMinShapeMean);
+    EXPECT_LE(f.stretch, kMaxStretch);
+    EXPECT_GT(f.det, 0.0) << "the warp folds";
+}
+
+// --- The names on the missed pictures ---------------------------------------------------------
+
+// WCAG relative luminance of an 8-bit sRGB colour.
+double luminance(double r, double g, double b) {
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double la, double lb) {
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A window-size RGB picture that pictures are laid over, as the game draws them.
+struct Screen {
+    std::vector<double> rgb;
+    explicit Screen(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+        : rgb(static_cast<std::size_t>(kWindow) * kWindow * 3) {
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            rgb[i] = r;
+            rgb[i + 1] = g;
+            rgb[i + 2] = b;
+        }
+    }
+    void draw(const Picture& pic, int ox = 0, int oy = 0) {
+        for (int y = 0; y < pic.height; ++y) {
+            for (int x = 0; x < pic.width; ++x) {
+                const int wx = x + ox, wy = y + oy;
+                if (wx < 0 || wy < 0 || wx >= kWindow || wy >= kWindow) {
+                    continue;
+                }
+                const std::uint8_t* p = pic.at(x, y);
+                const double a = p[3] / 255.0;
+                double* d = &rgb[(static_cast<std::size_t>(wy) * kWindow + wx) * 3];
+                for (int c = 0; c < 3; ++c) {
+                    d[c] = d[c] * (1 - a) + p[c] * a;
+                }
+            }
+        }
+    }
+    double lum(int x, int y) const {
+        const double* d = &rgb[(static_cast<std::size_t>(y) * kWindow + x) * 3];
+        return luminance(d[0], d[1], d[2]);
+    }
+};
+
+// The letters of a label: white pixels of the red picture (no fill or plate is that light).
+bool isLetter(const Picture& red, int x, int y) {
+    if (red.alpha(x, y) < 250) {
+        return false;
+    }
+    const std::uint8_t* p = red.at(x, y);
+    return std::min({p[0], p[1], p[2]}) >= 200;
+}
+
+TEST_F(ArtTest, EveryMissedStateIsNamedWithoutCoveringAnother) {
+    // Pixels of any state's picture, and of the panels drawn over the map on the lose screen.
+    std::vector<int> stateOwner(kWindow * kWindow, 0);
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        const Picture& found = cachedPicture(stateEntry(id).picturePath);
+        for (int y = 0; y < found.height; ++y) {
+            for (int x = 0; x < found.width; ++x) {
+                if (found.alpha(x, y) > 0) {
+                    stateOwner[y * kWindow + x] = id;
+                }
+            }
+        }
+    }
+    const Picture& lose = cachedPicture("img/telaLose.png");
+    const Picture& bar = cachedPicture("img/barraInfo.png");
+    const Picture& map = cachedPicture("img/mapaBrasil.jpg");
+    ASSERT_FALSE(lose.empty());
+    ASSERT_FALSE(bar.empty());
+    ASSERT_FALSE(map.empty());
+
+    std::vector<int> labelOwner(kWindow * kWindow, 0);
+    double worstContrast = 1e9;
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        const StateEntry& e = stateEntry(id);
+        SCOPED_TRACE(e.code);
+        const Picture& found = cachedPicture(e.picturePath);
+        const Picture& red = cachedPicture(e.redPicturePath);
+        ASSERT_FALSE(red.empty());
+        long letters = 0, onOther = 0, underPanel = 0, clash = 0;
+        for (int y = 0; y < red.height; ++y) {
+            for (int x = 0; x < red.width; ++x) {
+                const bool beyond = red.alpha(x, y) > 0 && found.alpha(x, y) == 0;
+                const bool letter = isLetter(red, x, y);
+                if (!beyond && !letter) {
+                    continue;
+                }
+                const int i = y * kWindow + x;
+                letters += letter;
+                // Beyond its own shape a label lies where no state is drawn.
+                onOther += beyond && stateOwner[i] != 0;
+                underPanel += lose.alpha(x, y) > 0 || bar.alpha(x, y) > 0;
+                clash += labelOwner[i] != 0 && labelOwner[i] != id;
+                labelOwner[i] = id;
+            }
+        }
+        EXPECT_GT(letters, 0) << "the missed picture carries no name";
+        EXPECT_EQ(onOther, 0) << "label pixels on another state";
+        EXPECT_EQ(underPanel, 0) << "label pixels under the lose screen's panels";
+        EXPECT_EQ(clash, 0) << "label pixels shared with another state's label";
+
+        // Contrast of the letters against what lies around them on the lose screen, three to four
+        // pixels from their solid core (past the soft edge of the letters): the brightest 5 % of
+        // it counts.
+        Screen screen(215, 0, 0);
+        screen.draw(map);
+        screen.draw(red);
+        double letterLum = 0;
+        long core = 0;
+        int x0 = kWindow, y0 = kWindow, x1 = -1, y1 = -1;
+        for (int y = 0; y < red.height; ++y) {
+            for (int x = 0; x < red.width; ++x) {
+                if (isLetter(red, x, y)) {
+                    letterLum += screen.lum(x, y);
+                    ++core;
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        constexpr int kReach = 4;
+        std::vector<double> around;
+        for (int y = std::max(y0 - kReach, 0); y <= std::min(y1 + kReach, kWindow - 1); ++y) {
+            for (int x = std::max(x0 - kReach, 0); x <= std::min(x1 + kReach, kWindow - 1); ++x) {
+                int nearest = kReach + 1;
+                for (int dy = -kReach; dy <= kReach; ++dy) {
+                    for (int dx = -kReach; dx <= kReach; ++dx) {
+                        if (isLetter(red, x + dx, y + dy)) {
+                            nearest = std::min(nearest, std::max(std::abs(dx), std::abs(dy)));
+                        }
+                    }
+                }
+                if (nearest >= 3 && nearest <= kReach) {
+                    around.push_back(screen.lum(x, y));
+                }
+            }
+        }
+        ASSERT_GT(core, 0);
+        ASSERT_FALSE(around.empty());
+        std::sort(around.begin(), around.end());
+        const double ground = around[static_cast<std::size_t>(0.95 * (around.size() - 1))];
+        const double c = contrast(letterLum / core, ground);
+        worstContrast = std::min(worstContrast, c);
+        EXPECT_GE(c, 4.5) << "the label does not stand out";
+    }
+    std::printf("labels: lowest contrast %.1f:1\n", worstContrast);
+}
+
+// --- Fixed texts --------------------------------------------------------------------------------
+
+TEST_F(ArtTest, EveryFixedTextReadsAgainstWhatIsUnderIt) {
+    Fonts fonts;
+    ASSERT_NE(fonts.small, nullptr);
+    ASSERT_NE(fonts.large, nullptr);
+    const Picture& start = cachedPicture("img/telaInicial.jpg");
+    const Picture& top = cachedPicture("img/barraTopo.png");
+    const Picture& scroll = cachedPicture("img/pergaminhoEstados.jpg");
+    const Picture& map = cachedPicture("img/mapaBrasil.jpg");
+    const Picture& bar = cachedPicture("img/barraInfo.png");
+    const Picture& win = cachedPicture("img/telaWin.png");
+    const Picture& lose = cachedPicture("img/telaLose.png");
+    for (const Picture* p : {&start, &top, &scroll, &map, &bar, &win, &lose}) {
+        ASSERT_FALSE(p->empty());
+    }
+    Screen startScreen(0, 153, 0);
+    startScreen.draw(start, 0, 20);
+    startScreen.draw(top);
+    Screen memorise(215, 0, 0);
+    memorise.draw(scroll);
+    Screen playing(215, 0, 0);
+    playing.draw(map);
+    playing.draw(bar);
+    // The end prompt lies over the bottom of the map, where Rio Grande do Sul may be lit or red.
+    std::vector<Screen> ends;
+    for (const Picture* over : {&win, &lose}) {
+        for (const char* state : {"", "img/estados/RS.png", "img/estadosRed/RS.png"}) {
+            Screen s = playing;
+            if (*state != '\0') {
+                s.draw(cachedPicture(state));
+            }
+            s.draw(*over);
+            ends.push_back(s);
+        }
+    }
+    struct TextCase {
+        std::string text;
+        bool large;
+        int x, y;
+        std::uint8_t r, g, b;
+        const Screen* under;
+    };
+    const std::uint8_t white = 255;
+    std::vector<TextCase> cases = {
+        {"Clique para jogar!", false, 185, 20, 255, 204, 51, &startScreen},
+        {"A lista de estados para memorizar eh:", false, 50, 20, white, white, white, &memorise},
+        {"Clique para continuar", false, 150, 500, white, white, white, &memorise},
+    };
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        for (int slot = 0; slot < 5; ++slot) {
+            cases.push_back({stateName(id), true, 100, 100 + 80 * slot, 102, 0, 0, &memorise});
+        }
+    }
+    for (int n = 0; n <= 5; ++n) {
+        cases.push_back({std::to_string(n), false, 113, 465, white, white, white, &playing});
+        cases.push_back({std::to_string(n), false, 113, 501, white, white, white, &playing});
+    }
+    for (const Screen& s : ends) {
+        cases.push_back({"Clique para jogar novamente!", false, 113, 565, white, white, white, &s});
+    }
+    double worst = 1e9;
+    std::string worstText;
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ALLEGRO_FONT* font = c.large ? fonts.large : fonts.small;
+        int bx, by, bw, bh;
+        al_get_text_dimensions(font, c.text.c_str(), &bx, &by, &bw, &bh);
+        const double textLum = luminance(c.r, c.g, c.b);
+        std::vector<double> ratios;
+        for (int y = c.y + by; y < c.y + by + bh && y < kWindow; ++y) {
+            for (int x = c.x + bx; x < c.x + bx + bw && x < kWindow; ++x) {
+                ratios.push_back(contrast(textLum, c.under->lum(x, y)));
+            }
+        }
+        ASSERT_FALSE(ratios.empty());
+        std::sort(ratios.begin(), ratios.end());
+        // The worst 5 % of the pixels under the text's ink box.
+        const double ratio = ratios[static_cast<std::size_t>(0.05 * (ratios.size() - 1))];
+        if (ratio < worst) {
+            worst = ratio;
+            worstText = c.text;
+        }
+        EXPECT_GE(ratio, 4.5);
+    }
+    std::printf("fixed texts: lowest contrast %.1f:1 (\"%s\")\n", worst, worstText.c_str());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 as the game draws them (same order, positions and texts), for a look
 at everything at once."""
 
+import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 from catalogue import WINDOW
@@ -99,9 +100,28 @@ def _chequered(pic):
     return bg
 
 
+def simulated(pic, deficiency):
+    """pic as seen with a colour-vision deficiency at full severity."""
+    from colorspacious import cspace_convert
+    rgb = np.asarray(pic.convert("RGB"), np.float64) / 255.0
+    space = {"name": "sRGB1+CVD", "cvd_type": deficiency, "severity": 100}
+    out = np.clip(cspace_convert(rgb, space, "sRGB1"), 0, 1)
+    return Image.fromarray(np.round(out * 255).astype(np.uint8), "RGB")
+
+
+def colour_vision_row(p):
+    """The map with found and missed states, as seen normally and with
+    each of the three colour-vision deficiencies."""
+    pic = end_screen(p, ["AM", "BA", "SP", "PB"], ["MG", "PR", "GO", "PE"],
+                     4)
+    return [("found and missed", pic)] + [
+        (d, simulated(pic, d)) for d in ("protanomaly", "deuteranomaly",
+                                         "tritanomaly")]
+
+
 def sheet(p, states=(("estados", "AM"), ("estados", "PB"),
                      ("estados", "RJ"), ("estadosRed", "RS"))):
-    cells = list(screens(p))
+    cells = list(screens(p)) + colour_vision_row(p)
     # Last row: a few state pictures alone on a chequered ground.
     for folder, code in states:
         pic = p[folder][code]

@@ -21,11 +21,12 @@ import contact  # noqa: E402
 import credits  # noqa: E402
 import geodata  # noqa: E402
 import icons  # noqa: E402
+import labels as label_placer  # noqa: E402
 import mapart  # noqa: E402
 import mapgeom  # noqa: E402
 import measure  # noqa: E402
 import screens  # noqa: E402
-from catalogue import CODES  # noqa: E402
+from catalogue import CODES, WINDOW  # noqa: E402
 from warp import Warp  # noqa: E402
 
 JPEG_QUALITY = 92
@@ -60,9 +61,18 @@ def main():
     colours = mapart.state_colours(states)
 
     labels = mapart.hires_labels(state_polys)
+    # The names on the missed pictures keep clear of the panels that the
+    # lose screen draws over the map.
+    lose = screens.lose_overlay()
+    panel = screens.info_bar(Image.new("RGB", (WINDOW, WINDOW)))
+    blocked = np.zeros((WINDOW, WINDOW), bool)
+    for im in (lose, panel):
+        a = np.asarray(im)[..., 3] > 0
+        blocked[:a.shape[0], :a.shape[1]] |= a
+    names = label_placer.place(labels, blocked)
     pics = {"estados": {}, "estadosRed": {}}
-    for code, (found, missed) in mapart.state_pictures(state_polys,
-                                                       labels).items():
+    for code, (found, missed) in mapart.state_pictures(
+            state_polys, labels, names).items():
         for folder, arr in (("estados", found), ("estadosRed", missed)):
             im = Image.fromarray(arr, "RGBA")
             save_png(im, os.path.join(img_dir, folder, code + ".png"))
@@ -80,7 +90,7 @@ def main():
         ("pergaminho", "pergaminhoEstados.jpg", screens.scroll()),
         ("barraInfo", "barraInfo.png", screens.info_bar(mapa)),
         ("telaWin", "telaWin.png", screens.win_overlay()),
-        ("telaLose", "telaLose.png", screens.lose_overlay()),
+        ("telaLose", "telaLose.png", lose),
     ]
     for key, name, im in singles:
         path = os.path.join(img_dir, name)
@@ -114,9 +124,10 @@ def main():
         f.write(measure.table(total, rows) + "\n")
     worst = min(r["agree"] for r in rows)
     deep = sum(r["deep_ok"] for r in rows)
-    print("pictures written to %s in %.1f s: land agreement %.3f, lowest "
-          "state %.3f, deepest points %d/26" % (img_dir, time.time() - t0,
-                                                total, worst, deep))
+    print("pictures written to %s in %.1f s: right %.3f (lowest state "
+          "%.3f), wrong %.3f, deepest points %d/26" % (
+              img_dir, time.time() - t0, total["agree"], worst,
+              total["wrong"], deep))
     return 0
 
 

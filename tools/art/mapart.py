@@ -19,12 +19,20 @@ NEIGHBOUR_EDGE = np.array([176, 166, 148], float)
 STATE_EDGE = np.array([92, 74, 62], float)
 COAST_EDGE = np.array([62, 70, 92], float)
 
-FOUND_FILL = np.array([255, 204, 51], float)
-FOUND_LIGHT = np.array([255, 236, 140], float)
-FOUND_EDGE = np.array([150, 84, 0], float)
-MISSED_FILL = np.array([236, 64, 52], float)
-MISSED_LIGHT = np.array([255, 128, 112], float)
-MISSED_EDGE = np.array([96, 0, 0], float)
+# The three looks of a state (calm on the map, found, missed) are chosen
+# together: the map's fills are light pastels, a found state a deep amber
+# gold, a missed one a dark hatched maroon with a bold rim, so that they
+# differ in lightness as well as hue and stay apart for players who see
+# red, green or blue weakly.
+FOUND_FILL = np.array([200, 118, 0], float)
+FOUND_LIGHT = np.array([226, 150, 18], float)
+FOUND_EDGE = np.array([104, 52, 0], float)
+MISSED_FILL = np.array([124, 16, 26], float)
+MISSED_LIGHT = np.array([138, 22, 32], float)
+MISSED_EDGE = np.array([46, 0, 4], float)
+MISSED_HATCH = np.array([86, 6, 14], float)
+MAP_LIGHT = 0.88        # HLS lightness of the lightest map fill
+MAP_SAT = 0.42
 
 # Hues (degrees) of the calm state fills; neighbours get hues far apart.
 HUES = [96, 40, 200, 330, 150, 20, 265, 60, 175, 300, 120, 0, 230]
@@ -66,8 +74,8 @@ def state_colours(states):
     for c in CODES:
         k = count.get(hue[c], 0)
         count[hue[c]] = k + 1
-        light = 0.78 - 0.045 * (k % 3)
-        sat = 0.42 + 0.06 * (k % 2)
+        light = MAP_LIGHT - 0.03 * (k % 3)
+        sat = MAP_SAT + 0.06 * (k % 2)
         r, g, b = colorsys.hls_to_rgb(hue[c] / 360.0, light, sat)
         out[c] = np.array([r, g, b]) * 255
     return out
@@ -139,9 +147,10 @@ def draw_map(labels, neighbour_polys, colours):
     return raster.reduce(img)
 
 
-def state_picture(polys, labels, sid, fill, light, edge):
-    """RGBA picture of one state in window coordinates, cropped to
-    W = max x + 1, H = max y + 1 of its pixels."""
+def state_picture(polys, labels, sid, look):
+    """RGBA picture of one state in window coordinates (600 x 600).
+    look: (fill, light, edge, rim width in px, hatch colour or None)."""
+    fill, light, edge, rim, hatch = look
     lo, hi = mapgeom.bounds(polys)
     x0 = max(int(np.floor(lo[0])) - 2, 0)
     y0 = max(int(np.floor(lo[1])) - 2, 0)
@@ -152,7 +161,12 @@ def state_picture(polys, labels, sid, fill, light, edge):
     # Fill lighter toward the middle, a clear border along the edge.
     depth = np.clip(d / (12.0 * S), 0, 1)[..., None]
     col = fill * (1 - depth * 0.45) + light * depth * 0.45
-    edge_a = np.clip(1.3 * S - d, 0, 1)[..., None]
+    if hatch is not None:
+        # Diagonal stripes, fixed to the window so neighbours line up.
+        yy, xx = np.mgrid[y0 * S:y1 * S, x0 * S:x1 * S]
+        on = ((xx + yy) % (6 * S) < 1.6 * S)[..., None]
+        col = np.where(on, hatch, col)
+    edge_a = np.clip(rim * S - d, 0, 1)[..., None]
     col = col * (1 - edge_a) + edge * edge_a
     a_hi = m.astype(np.float32)
     alpha = raster.reduce(a_hi)
@@ -165,19 +179,29 @@ def state_picture(polys, labels, sid, fill, light, edge):
     rgba[y0:y1, x0:x1, :3] = np.clip(np.round(rgb), 0, 255)
     rgba[y0:y1, x0:x1, 3] = a8
     rgba[rgba[..., 3] == 0, :3] = 0
+    return rgba
+
+
+def crop(rgba):
+    """Cropped to W = max x + 1, H = max y + 1 of the drawn pixels."""
     ys, xs = np.nonzero(rgba[..., 3])
     return rgba[:ys.max() + 1, :xs.max() + 1]
 
 
-def state_pictures(state_polys, labels):
-    """code -> (found RGBA, missed RGBA) with identical alpha."""
+FOUND_LOOK = (FOUND_FILL, FOUND_LIGHT, FOUND_EDGE, 1.3, None)
+MISSED_LOOK = (MISSED_FILL, MISSED_LIGHT, MISSED_EDGE, 2.2, MISSED_HATCH)
+
+
+def state_pictures(state_polys, labels, names=None):
+    """code -> (found RGBA, missed RGBA); names: code -> a label drawn
+    on the missed picture (see labels.py)."""
     out = {}
     for sid, code in enumerate(CODES, start=1):
-        found = state_picture(state_polys[code], labels, sid, FOUND_FILL,
-                              FOUND_LIGHT, FOUND_EDGE)
-        missed = state_picture(state_polys[code], labels, sid, MISSED_FILL,
-                               MISSED_LIGHT, MISSED_EDGE)
-        out[code] = (found, missed)
+        found = state_picture(state_polys[code], labels, sid, FOUND_LOOK)
+        missed = state_picture(state_polys[code], labels, sid, MISSED_LOOK)
+        if names and code in names:
+            missed = names[code].draw(missed)
+        out[code] = (crop(found), crop(missed))
     return out
 
 

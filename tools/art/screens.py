@@ -8,6 +8,7 @@ texts are smooth. Coordinates are window pixels.
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
+import mapart
 import raster
 from catalogue import CODES, WINDOW
 
@@ -202,13 +203,19 @@ def start_picture(polys_by_code, colours, found=("AM", "BA", "MG", "RS",
     base[..., :3] += glow[..., None] * np.array([40, 50, 10])
     c.img = Image.fromarray(np.clip(base, 0, 255).astype(np.uint8), "RGBA")
 
-    # A small map on the right, five found states lit in gold.
-    scale = 0.5
-    off = (318, 215)
+    # A small map on the right, five found states lit in gold, with the
+    # same margin to the window's right edge as the panel on the left
+    # keeps to its left edge.
+    pts = np.vstack([e for polys in polys_by_code.values()
+                     for e, _ in polys])
+    lo, hi = pts.min(0), pts.max(0)
+    right, left = w - 24, 334
+    scale = min(0.5, (right - left) / (hi[0] - lo[0]))
+    off = (right - scale * hi[0], 215)
     cols = {k: np.array([150, 205, 130]) + (v - 200) * 0.25
             for k, v in colours.items()}
     for k in found:
-        cols[k] = np.array(GOLD, float)
+        cols[k] = mapart.FOUND_LIGHT
     shadow = mini_map(polys_by_code, {k: np.zeros(3) for k in CODES},
                       scale, (off[0] + 4, off[1] + 5))
     c.put(_faded(shadow.filter(ImageFilter.GaussianBlur(3 * S)), 0.5))
@@ -376,7 +383,7 @@ def info_bar(under):
 # --- end-of-game overlays -------------------------------------------
 
 BANNER = (384, 8, 594, 106)
-PROMPT_STRIP = (100, 559, 486, 600)
+PROMPT_STRIP = (101, 557, 481, 600)
 
 
 def _end_overlay(title, lines, fill, title_colour, title_size=34,
@@ -385,19 +392,35 @@ def _end_overlay(title, lines, fill, title_colour, title_size=34,
     c.rounded(BANNER, 16, fill=fill + (240,), outline=GOLD + (255,),
               width=2.5, shadow=5)
     cx = (BANNER[0] + BANNER[2]) / 2
-    c.text((cx, 14), title, title_size, title_colour, anchor="ma",
-           shadow=((0, 0, 0, 170), 2))
-    y = 14 + title_size * 1.3
     step = line_step or line_size * 1.15
+    rows = [(title, title_size, 0.0)]
+    y = title_size * 1.3
     for s in lines:
-        c.text((cx, y), s, line_size, WHITE, anchor="ma")
+        rows.append((s, line_size, y))
         y += step
-    # Dark strip behind the prompt "Clique para jogar novamente!".
+    # The block of text sits in the middle of the banner, with as much
+    # room above its ink as below.
+    top = min(font(z).getbbox(s, anchor="ma")[1] / S + dy
+              for s, z, dy in rows)
+    bottom = max(font(z).getbbox(s, anchor="ma")[3] / S + dy
+                 for s, z, dy in rows)
+    y0 = (BANNER[1] + BANNER[3]) / 2 - (top + bottom) / 2
+    for k, (s, z, dy) in enumerate(rows):
+        if k == 0:
+            c.text((cx, y0 + dy), s, z, title_colour, anchor="ma",
+                   shadow=((0, 0, 0, 170), 2))
+        else:
+            c.text((cx, y0 + dy), s, z, WHITE, anchor="ma")
+    # Dark tab behind the prompt "Clique para jogar novamente!": its
+    # letters reach the window's last row, so the tab stands on the
+    # bottom edge, rimmed in gold on its other three sides (the rim lets
+    # the map show through where it crosses a state).
     x0, y0, x1, y1 = PROMPT_STRIP
     lay = c.layer()
     ImageDraw.Draw(lay).rounded_rectangle(
-        [x0 * S, y0 * S, x1 * S, (y1 + 20) * S], 12 * S, fill=(0, 0, 0, 165))
-    c.put(lay, blur=1.0)
+        [x0 * S, y0 * S, x1 * S, (y1 + 20) * S], 12 * S, fill=(0, 0, 0, 175),
+        outline=GOLD + (180,), width=2 * S)
+    c.put(lay, blur=0.3)
     return c.image()
 
 
@@ -409,5 +432,5 @@ def win_overlay():
 def lose_overlay():
     return _end_overlay("Que pena!", ["Quatro erros!",
                                       "Em vermelho, os", "que faltaram."],
-                        (110, 10, 10), WHITE, title_size=28, line_size=17,
+                        (110, 10, 10), WHITE, title_size=26, line_size=16,
                         line_step=17)
