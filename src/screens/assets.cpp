@@ -116,37 +116,6 @@ int lastOpaque(const unsigned char* row, int first, int width) {
     return std::max(x, first);
 }
 
-// A texture holding `rect` of the decoded pixels, with the colours multiplied by alpha as
-// Allegro's own loader does for its default blender. Null when no texture can be made.
-ALLEGRO_BITMAP* makeTexture(const DecodedPng& picture, const PixelRect& rect) {
-    ALLEGRO_BITMAP* bitmap = al_create_bitmap(rect.width, rect.height);
-    if (bitmap == nullptr) {
-        return nullptr;
-    }
-    // R, G, B, A bytes in memory on any byte order: the order libpng gives.
-    ALLEGRO_LOCKED_REGION* region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
-    if (region == nullptr) {
-        al_destroy_bitmap(bitmap);
-        return nullptr;
-    }
-    for (int y = 0; y < rect.height; ++y) {
-        const unsigned char* from =
-            picture.rgba.data() +
-            (std::size_t(rect.top + y) * picture.width + std::size_t(rect.left)) * 4;
-        auto* to = static_cast<unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
-        for (int x = 0; x < rect.width; ++x, from += 4, to += 4) {
-            unsigned alpha = from[3];
-            to[0] = static_cast<unsigned char>(from[0] * alpha / 255);
-            to[1] = static_cast<unsigned char>(from[1] * alpha / 255);
-            to[2] = static_cast<unsigned char>(from[2] * alpha / 255);
-            to[3] = static_cast<unsigned char>(alpha);
-        }
-    }
-    al_unlock_bitmap(bitmap);
-    return bitmap;
-}
-
 // One decode buffer for all the PNG files, as large as the largest of them.
 DecodedPng decoded;
 
@@ -161,7 +130,7 @@ ALLEGRO_BITMAP* loadPng(const char* path, bool crop, PixelRect& at, LoadFailures
     if (crop && !opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, at)) {
         at = PixelRect{0, 0, 1, 1}; // nothing to show: one transparent pixel
     }
-    ALLEGRO_BITMAP* texture = makeTexture(decoded, at);
+    ALLEGRO_BITMAP* texture = pictureBitmap(decoded, at);
     if (texture == nullptr) {
         noteNoTexture(failures, path);
     }
@@ -179,18 +148,24 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
     return StatePicture{bitmap, part.left, part.top};
 }
 
-// The JPEG screens, through Allegro's loader. When it gives nothing, decoding the file into
-// memory tells a missing or damaged file from a texture that could not be made.
+// The JPEG screens, through Allegro's loader. When the driver cannot make a texture, Allegro
+// quietly keeps the picture in memory instead (or gives nothing): either way it is not ready for
+// the screen. Decoding into memory tells a missing or damaged file from such a picture.
 ALLEGRO_BITMAP* loadJpegPicture(const char* path, LoadFailures& failures) {
     ALLEGRO_BITMAP* picture = al_load_bitmap(path);
-    if (picture != nullptr) {
+    if (picture != nullptr && (al_get_bitmap_flags(picture) & ALLEGRO_MEMORY_BITMAP) == 0) {
         return picture;
     }
-    ALLEGRO_BITMAP* inMemory = al_load_bitmap_flags(path, ALLEGRO_MEMORY_BITMAP);
-    if (inMemory == nullptr) {
+    if (picture == nullptr) {
+        int flags = al_get_new_bitmap_flags();
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        picture = al_load_bitmap(path);
+        al_set_new_bitmap_flags(flags);
+    }
+    if (picture == nullptr) {
         noteMissing(failures, path);
     } else {
-        al_destroy_bitmap(inMemory);
+        al_destroy_bitmap(picture);
         noteNoTexture(failures, path);
     }
     return nullptr;
@@ -237,6 +212,35 @@ bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& b
     }
     bounds = PixelRect{left, top, right - left + 1, bottom - top + 1};
     return true;
+}
+
+ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(rect.width, rect.height);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    // R, G, B, A bytes in memory on any byte order: the order libpng gives.
+    ALLEGRO_LOCKED_REGION* region =
+        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    if (region == nullptr) {
+        al_destroy_bitmap(bitmap);
+        return nullptr;
+    }
+    for (int y = 0; y < rect.height; ++y) {
+        const unsigned char* from =
+            picture.rgba.data() +
+            (std::size_t(rect.top + y) * picture.width + std::size_t(rect.left)) * 4;
+        auto* to = static_cast<unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
+        for (int x = 0; x < rect.width; ++x, from += 4, to += 4) {
+            unsigned alpha = from[3];
+            to[0] = static_cast<unsigned char>(from[0] * alpha / 255);
+            to[1] = static_cast<unsigned char>(from[1] * alpha / 255);
+            to[2] = static_cast<unsigned char>(from[2] * alpha / 255);
+            to[3] = static_cast<unsigned char>(alpha);
+        }
+    }
+    al_unlock_bitmap(bitmap);
+    return bitmap;
 }
 
 void drawStatePicture(const StatePicture& picture) {

@@ -77,3 +77,8 @@ struct PixelRect {
     int height;
 };
 bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& bounds);
+
+// A bitmap of the kind the new-bitmap flags ask for (a texture at start-up) holding `rect` of
+// the decoded pixels, the colours multiplied by alpha as Allegro's own loader does for its
+// default blender. Null when no bitmap can be made.
+ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect);

@@ -1,0 +1,67 @@
+"""Peak memory (VmHWM) of the game once its start screen waits and after many games, against
+the bare floor's once it waits."""
+
+import statistics
+import threading
+
+from play import Player
+from processes import progress, proc_status
+from report import Section, row
+
+GOAL = 1.35
+
+
+def floor_peak_kb(bench):
+    server = bench.server()
+    peaks = []
+    for _ in range(3):
+        floor = bench.start("floor", server.display)
+        floor.wait_blocked_after_flips(1)
+        peaks.append(proc_status(floor.proc.pid, "VmHWM"))
+        floor.stop()
+    bench.release(server)
+    return statistics.median(peaks)
+
+
+def measure(bench):
+    runs, games = bench.args.memory_runs, bench.args.games
+    player = Player(bench)
+    floor_kb = floor_peak_kb(bench)
+    servers = [bench.server() for _ in range(runs)]
+    results = [None] * runs
+    errors = []
+
+    def play(index, server):
+        try:
+            game = bench.start("game", server.display)
+            game.wait_blocked_after_flips(2, timeout=120)
+            game.find_window()
+            after_start = proc_status(game.proc.pid, "VmHWM")
+            for number in range(games):
+                player.play_one_game(game, win=number % 2 == 0)
+            results[index] = {"start_kb": after_start,
+                              "games_kb": proc_status(game.proc.pid, "VmHWM")}
+            game.stop()
+        except Exception as error:  # reported below
+            errors.append(error)
+    threads = [threading.Thread(target=play, args=(i, s)) for i, s in enumerate(servers)]
+    progress(f"memory: {runs} processes playing {games} games each")
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if errors:
+        raise errors[0]
+    for server in servers:
+        bench.release(server)
+    floor = floor_kb / 1024
+    goal = f"<= {GOAL} x floor"
+    rows = [row("peak RSS (VmHWM) after start-up", [m["start_kb"] / 1024 for m in results],
+                " MiB", floor, goal=goal, met=lambda m, f, p: m <= GOAL * f),
+            row(f"peak RSS (VmHWM) after {games} games",
+                [m["games_kb"] / 1024 for m in results], " MiB", floor, goal=goal,
+                met=lambda m, f, p: m <= GOAL * f)]
+    notes = [f"Memory: {runs} game processes playing {games} games each (won and lost by "
+             f"turns) at the same time, each on its own Xvfb; the floor's VmHWM is the median "
+             f"of 3 bare floors, read once each waits."]
+    return Section(rows, notes, data=results)

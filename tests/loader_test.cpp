@@ -1,0 +1,186 @@
+// The game's picture loader: the opaque part it keeps of a state picture, and pixels the same
+// as Allegro's own loader gives, for the shipped pictures and for pictures made here.
+#include "assets.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Loader : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(al_init());
+        ASSERT_TRUE(al_init_image_addon());
+        // No display here: every bitmap is made in memory.
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    }
+};
+
+// A picture of `width` x `height` RGBA bytes, every pixel `outside`, and `inside` over the
+// rectangle `rect` (which may be empty).
+std::vector<unsigned char> picture(int width, int height, PixelRect rect,
+                                   const unsigned char* outside, const unsigned char* inside) {
+    std::vector<unsigned char> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool in = x >= rect.left && x < rect.left + rect.width && y >= rect.top &&
+                      y < rect.top + rect.height;
+            std::memcpy(&rgba[(std::size_t(y) * width + x) * 4], in ? inside : outside, 4);
+        }
+    }
+    return rgba;
+}
+
+// Saves R, G, B, A bytes as a PNG file through Allegro, which writes them unchanged.
+std::string savePng(const std::vector<unsigned char>& rgba, int width, int height) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
+    EXPECT_NE(bitmap, nullptr);
+    ALLEGRO_LOCKED_REGION* region =
+        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    EXPECT_NE(region, nullptr);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch,
+                    &rgba[std::size_t(y) * width * 4], std::size_t(width) * 4);
+    }
+    al_unlock_bitmap(bitmap);
+    char path[] = "/tmp/quivara-loader-XXXXXX.png";
+    int fd = mkstemps(path, 4);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(al_save_bitmap(path, bitmap));
+    al_destroy_bitmap(bitmap);
+    return path;
+}
+
+// The bytes of a bitmap's rectangle as R, G, B, A on any byte order.
+std::vector<unsigned char> bytesOf(ALLEGRO_BITMAP* bitmap, PixelRect rect) {
+    std::vector<unsigned char> bytes;
+    ALLEGRO_LOCKED_REGION* region =
+        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+    EXPECT_NE(region, nullptr);
+    if (region == nullptr) {
+        return bytes;
+    }
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const auto* row =
+            static_cast<const unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
+        bytes.insert(bytes.end(), row + rect.left * 4, row + (rect.left + rect.width) * 4);
+    }
+    al_unlock_bitmap(bitmap);
+    return bytes;
+}
+
+const unsigned char kRedButClear[4] = {255, 0, 0, 0}; // red where nothing shows
+const unsigned char kClearBlack[4] = {0, 0, 0, 0};
+const unsigned char kSeenNoRed[4] = {0, 90, 200, 128}; // shows, with no red at all
+const unsigned char kOpaque[4] = {10, 20, 30, 255};
+
+struct BoundsCase {
+    const char* what;
+    int width, height;
+    PixelRect opaque;
+    const unsigned char* outside;
+    const unsigned char* inside;
+    bool found;
+    PixelRect expected;
+};
+
+const BoundsCase kBoundsCases[] = {
+    {"alpha and red differ", 30, 20, {5, 7, 8, 3}, kRedButClear, kSeenNoRed, true, {5, 7, 8, 3}},
+    {"red only in the clear part", 30, 20, {0, 0, 1, 1}, kRedButClear, kOpaque, true, {0, 0, 1, 1}},
+    {"the last pixel of an odd row", 7, 4, {6, 3, 1, 1}, kClearBlack, kOpaque, true, {6, 3, 1, 1}},
+    {"a whole odd row", 7, 4, {0, 2, 7, 1}, kRedButClear, kSeenNoRed, true, {0, 2, 7, 1}},
+    {"all of it", 9, 5, {0, 0, 9, 5}, kClearBlack, kOpaque, true, {0, 0, 9, 5}},
+    {"nothing shows", 9, 5, {0, 0, 0, 0}, kRedButClear, kOpaque, false, {0, 0, 0, 0}},
+};
+
+} // namespace
+
+TEST_F(Loader, OpaqueBoundsReadTheAlphaOfEachPixel) {
+    for (const BoundsCase& c : kBoundsCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> rgba = picture(c.width, c.height, c.opaque, c.outside, c.inside);
+        PixelRect bounds{-1, -1, -1, -1};
+        ASSERT_EQ(opaqueBounds(rgba.data(), c.width, c.height, bounds), c.found);
+        if (!c.found) {
+            continue;
+        }
+        EXPECT_EQ(bounds.left, c.expected.left);
+        EXPECT_EQ(bounds.top, c.expected.top);
+        EXPECT_EQ(bounds.width, c.expected.width);
+        EXPECT_EQ(bounds.height, c.expected.height);
+    }
+}
+
+// Through a file: the decoder hands the scan alpha as the 4th byte whatever the machine.
+TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
+    std::vector<unsigned char> rgba = picture(40, 30, {11, 4, 6, 9}, kRedButClear, kSeenNoRed);
+    std::string path = savePng(rgba, 40, 30);
+    DecodedPng decoded;
+    ASSERT_TRUE(decodePng(path.c_str(), decoded));
+    std::remove(path.c_str());
+    ASSERT_EQ(decoded.width, 40);
+    ASSERT_EQ(decoded.height, 30);
+    PixelRect bounds{};
+    ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, bounds));
+    EXPECT_EQ(bounds.left, 11);
+    EXPECT_EQ(bounds.top, 4);
+    EXPECT_EQ(bounds.width, 6);
+    EXPECT_EQ(bounds.height, 9);
+    // Premultiplied as Allegro draws it: 90 * 128 / 255 and 200 * 128 / 255.
+    ALLEGRO_BITMAP* kept = pictureBitmap(decoded, bounds);
+    ASSERT_NE(kept, nullptr);
+    std::vector<unsigned char> corner = bytesOf(kept, {0, 0, 1, 1});
+    EXPECT_EQ(corner, (std::vector<unsigned char>{0, 45, 100, 128}));
+    al_destroy_bitmap(kept);
+}
+
+TEST_F(Loader, AMissingOrDamagedFileIsNotDecoded) {
+    DecodedPng decoded;
+    EXPECT_FALSE(decodePng("/nonexistent/quivara.png", decoded));
+    char path[] = "/tmp/quivara-loader-XXXXXX.png";
+    int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    const char notPng[] = "\x89PNG\r\n\x1a\n but then nothing of a picture";
+    ASSERT_EQ(write(fd, notPng, sizeof notPng), ssize_t(sizeof notPng));
+    close(fd);
+    EXPECT_FALSE(decodePng(path, decoded));
+    std::remove(path);
+}
+
+// Every PNG file of the game, whole and cropped, gives the very bytes Allegro's loader gives.
+TEST_F(Loader, ShippedPicturesMatchAllegrosLoader) {
+    std::vector<std::string> paths = {"img/carregando.png", "img/barraTopo.png",
+                                      "img/barraInfo.png", "img/telaWin.png", "img/telaLose.png"};
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        paths.push_back(stateEntry(id).picturePath);
+        paths.push_back(stateEntry(id).redPicturePath);
+    }
+    DecodedPng decoded;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
+        ASSERT_NE(theirs, nullptr) << "run from the folder that holds img/";
+        ASSERT_TRUE(decodePng(path.c_str(), decoded));
+        ASSERT_EQ(decoded.width, al_get_bitmap_width(theirs));
+        ASSERT_EQ(decoded.height, al_get_bitmap_height(theirs));
+        PixelRect rect{0, 0, decoded.width, decoded.height};
+        if (path.find("/estados") != std::string::npos) {
+            ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, rect));
+        }
+        ALLEGRO_BITMAP* ours = pictureBitmap(decoded, rect);
+        ASSERT_NE(ours, nullptr);
+        EXPECT_TRUE(bytesOf(ours, {0, 0, rect.width, rect.height}) == bytesOf(theirs, rect));
+        al_destroy_bitmap(ours);
+        al_destroy_bitmap(theirs);
+    }
+}
