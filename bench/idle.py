@@ -3,11 +3,10 @@ map screen, against the bare floor waiting in the same seconds. Nothing may poll
 
 import os
 import statistics
-import threading
 import time
 
 from play import Player
-from processes import CLK_TCK, progress
+from processes import CLK_TCK, in_parallel, progress
 from report import Section, row
 
 KINDS = ("floor", "start", "map")
@@ -52,21 +51,11 @@ def measure(bench):
                for kind, server in slots]
     for kind, program in started:
         program.wait_blocked_after_flips(1 if kind == "floor" else 2, timeout=120)
-    errors = []
 
     def go_to_map(program):
-        try:
-            program.find_window()
-            player.to_map(program)
-        except Exception as error:  # reported below
-            errors.append(error)
-    threads = [threading.Thread(target=go_to_map, args=(p,)) for k, p in started if k == "map"]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    if errors:
-        raise errors[0]
+        program.find_window()
+        player.to_map(program)
+    in_parallel(go_to_map, [p for k, p in started if k == "map"])
     time.sleep(1.0)  # let the last button releases and exposures go by
     before = {id(p): sample(p.proc.pid) for _, p in started}
     progress(f"idle CPU: {len(started)} processes waiting for {seconds:g} s")

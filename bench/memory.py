@@ -2,10 +2,9 @@
 the bare floor's once it waits."""
 
 import statistics
-import threading
 
 from play import Player
-from processes import progress, proc_status
+from processes import in_parallel, progress, proc_status
 from report import Section, row
 
 GOAL = 1.35
@@ -29,29 +28,19 @@ def measure(bench):
     floor_kb = floor_peak_kb(bench)
     servers = [bench.server() for _ in range(runs)]
     results = [None] * runs
-    errors = []
 
-    def play(index, server):
-        try:
-            game = bench.start("game", server.display)
-            game.wait_blocked_after_flips(2, timeout=120)
-            game.find_window()
-            after_start = proc_status(game.proc.pid, "VmHWM")
-            for number in range(games):
-                player.play_one_game(game, win=number % 2 == 0)
-            results[index] = {"start_kb": after_start,
-                              "games_kb": proc_status(game.proc.pid, "VmHWM")}
-            game.stop()
-        except Exception as error:  # reported below
-            errors.append(error)
-    threads = [threading.Thread(target=play, args=(i, s)) for i, s in enumerate(servers)]
+    def play(index):
+        game = bench.start("game", servers[index].display)
+        game.wait_blocked_after_flips(2, timeout=120)
+        game.find_window()
+        after_start = proc_status(game.proc.pid, "VmHWM")
+        for number in range(games):
+            player.play_one_game(game, win=number % 2 == 0)
+        results[index] = {"start_kb": after_start,
+                          "games_kb": proc_status(game.proc.pid, "VmHWM")}
+        game.stop()
     progress(f"memory: {runs} processes playing {games} games each")
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    if errors:
-        raise errors[0]
+    in_parallel(play, range(runs))
     for server in servers:
         bench.release(server)
     floor = floor_kb / 1024

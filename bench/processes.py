@@ -200,6 +200,24 @@ class Bench:
             server.stop()
 
 
+def in_parallel(function, items):
+    """Calls function(item) for every item at once, one thread each; raises the first error."""
+    errors = []
+
+    def run(item):
+        try:
+            function(item)
+        except Exception as error:  # raised below, on the caller's thread
+            errors.append(error)
+    threads = [threading.Thread(target=run, args=(item,)) for item in items]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if errors:
+        raise errors[0]
+
+
 def proc_status(pid, field):
     """A field of /proc/PID/status in kB (VmHWM, VmRSS)."""
     with open(f"/proc/{pid}/status") as f:
