@@ -40,32 +40,39 @@ def play_map(player, game, result):
 
 def measure(bench):
     runs = bench.args.runs
+    games = ["game"] + (["compared"] if "compared" in bench.programs_by_kind else [])
     player = Player(bench)
     server = bench.server()
-    result = {"hit": [], "miss": [], "outside": [], "hit flip calls": [], "floor flip": []}
+    result = {kind: {"hit": [], "miss": [], "outside": [], "hit flip calls": []}
+              for kind in games}
+    floor_flips = []
     for i in range(runs):
         time.sleep(0.3)
         floor = bench.start("floor", server.display)
         flip = floor.wait_blocked_after_flips(1)
-        result["floor flip"].append((floor.log.records[flip][1] -
-                                     floor.log.records[flip - 1][1]) / 1e6)
+        floor_flips.append((floor.log.records[flip][1] - floor.log.records[flip - 1][1]) / 1e6)
         floor.stop()
-        time.sleep(0.3)
-        game = bench.start("game", server.display)
-        game.wait_blocked_after_flips(2)
-        game.find_window()
-        play_map(player, game, result)
-        game.stop()
+        for kind in games:
+            time.sleep(0.3)
+            game = bench.start(kind, server.display)
+            game.wait_blocked_after_flips(2)
+            game.find_window()
+            play_map(player, game, result[kind])
+            game.stop()
         progress(f"clicks: run {i + 1}/{runs}")
     bench.release(server)
-    floor_flip = statistics.median(result["floor flip"])
-    rows = [row(f"click latency, {kind} ({EXPECTED_FLIPS[kind]} flip"
-                f"{'s' if EXPECTED_FLIPS[kind] > 1 else ''}): press taken -> last flip",
-                result[kind], " ms", floor_flip, goal="<= 10 ms",
-                met=lambda m, f, p: m <= 10, fmt="{:.2f}")
-            for kind in ("hit", "miss", "outside")]
+    floor_flip = statistics.median(floor_flips)
+    rows = []
+    for game in games:
+        label = "" if game == "game" else f" ({bench.args.compare})"
+        rows += [row(f"click latency, {kind} ({EXPECTED_FLIPS[kind]} flip"
+                     f"{'s' if EXPECTED_FLIPS[kind] > 1 else ''}): press taken -> last flip"
+                     f"{label}", result[game][kind], " ms", floor_flip, goal="<= 10 ms",
+                     met=lambda m, f, p: m <= 10, fmt="{:.2f}")
+                 for kind in ("hit", "miss", "outside")]
+    hit_flip = statistics.median(result["game"]["hit flip calls"])
     notes = [f"Clicks: {runs} games, each in a fresh process on the map screen: four hits, "
              f"three misses and two clicks outside every state (points from "
-             f"build/tools/print_draw); the floor is one al_flip_display call of the bare floor. "
-             f"One flip call during a hit: {statistics.median(result['hit flip calls']):.2f} ms."]
+             f"build/tools/print_draw); the floor is the bare floor's one al_flip_display call. "
+             f"One flip call during a hit: {hit_flip:.2f} ms."]
     return Section(rows, notes, data=result)

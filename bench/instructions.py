@@ -59,11 +59,10 @@ def measure(bench):
     for kind, _ in kinds[2:]:
         label = "" if kind == "game" else f" ({bench.args.compare})"
         first, ready = (c / 1e6 for c in counts[kind])
+        # A guide to where the time goes, not the goals: those are on the wall-clock rows.
         rows.append(row(f"first frame in instructions{label}", [first], " M", picture,
-                        goal="<= 1.1 x picture floor", met=lambda m, f, p: m <= 1.1 * f,
                         fmt="{:.0f}"))
-        rows.append(row(f"ready in instructions{label}", [ready], " M", floor,
-                        goal="<= 2.0 x floor", met=lambda m, f, p: m <= 2.0 * f, fmt="{:.0f}"))
+        rows.append(row(f"ready in instructions{label}", [ready], " M", floor, fmt="{:.0f}"))
     notes = ["Instructions: millions executed by all threads under callgrind from exec to the "
              "end of the first al_flip_display (first frame; the floors' only flip) and of the "
              "second (ready); one counted run of each program after an uncounted one."]
