@@ -10,6 +10,8 @@ from processes import CLK_TCK, in_parallel, progress
 from report import Section, row
 
 KINDS = ("floor", "start", "map")
+# The same two screens of the compared build, when there is one.
+COMPARED = ("compared start", "compared map")
 
 
 def cpu_ticks(pid):
@@ -46,21 +48,24 @@ def sample(pid):
 def measure(bench):
     runs, seconds = bench.args.idle_runs, bench.args.idle_seconds
     player = Player(bench)
-    slots = [(kind, bench.server()) for _ in range(runs) for kind in KINDS]
-    started = [(kind, bench.start("floor" if kind == "floor" else "game", server.display))
-               for kind, server in slots]
+    kinds = KINDS + (COMPARED if "compared" in bench.programs_by_kind else ())
+    slots = [(kind, bench.server()) for _ in range(runs) for kind in kinds]
+
+    def program(kind):
+        return "floor" if kind == "floor" else "compared" if "compared" in kind else "game"
+    started = [(kind, bench.start(program(kind), server.display)) for kind, server in slots]
     for kind, program in started:
         program.wait_blocked_after_flips(1 if kind == "floor" else 2, timeout=120)
 
     def go_to_map(program):
         program.find_window()
         player.to_map(program)
-    in_parallel(go_to_map, [p for k, p in started if k == "map"])
+    in_parallel(go_to_map, [p for k, p in started if k.endswith("map")])
     time.sleep(1.0)  # let the last button releases and exposures go by
     before = {id(p): sample(p.proc.pid) for _, p in started}
     progress(f"idle CPU: {len(started)} processes waiting for {seconds:g} s")
     time.sleep(seconds)
-    result = {kind: [] for kind in KINDS}
+    result = {kind: [] for kind in kinds}
     for kind, program in started:
         if program.proc.poll() is not None:
             raise RuntimeError("a process ended while waiting")
@@ -76,10 +81,11 @@ def measure(bench):
                                  ("run_ms", "CPU, threads' run time", " ms", "{:.2f}"),
                                  ("switches", "wake-ups (context switches)", "", "{:.0f}")):
         floor = statistics.median(r[key] for r in result["floor"])
-        for screen in ("start", "map"):
-            rows.append(row(f"idle {seconds:g} s on the {screen} screen: {text}",
-                            [r[key] for r in result[screen]], unit, floor, goal="<= floor",
-                            met=lambda m, f, p: m <= f, fmt=fmt))
+        for screen in kinds[1:]:
+            label = f" ({bench.args.compare})" if "compared" in screen else ""
+            rows.append(row(f"idle {seconds:g} s on the {screen.split()[-1]} screen: {text}"
+                            f"{label}", [r[key] for r in result[screen]], unit, floor,
+                            goal="<= floor", met=lambda m, f, p: m <= f, fmt=fmt))
     notes = [f"Idle: {runs} processes of each kind (floor, game on the start screen, game on "
              f"the map screen) all waiting in the same {seconds:g} s, each on its own Xvfb, "
              f"with nothing else of the benchmark running; utime+stime counts "
