@@ -29,7 +29,8 @@ def run_game(folder, env=None, preload=()):
 class Files(unittest.TestCase):
     def folder_without(self, missing=(), damaged=(), img=True):
         """A folder (its real path, as the game reports it) whose img/ holds the game's files
-        but `missing`, with `damaged` ones replaced by bytes that decode to nothing."""
+        but `missing`, with `damaged` ones cut off halfway (their start reads as a picture,
+        the rest is gone)."""
         folder = os.path.realpath(tempfile.mkdtemp(prefix="quivara-img-"))
         self.addCleanup(shutil.rmtree, folder)
         if not img:
@@ -40,8 +41,10 @@ class Files(unittest.TestCase):
                 continue
             os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
             if path in damaged:
+                with open(os.path.join(ROOT, path), "rb") as f:
+                    whole = f.read()
                 with open(os.path.join(folder, path), "wb") as f:
-                    f.write(b"\x89PNG\r\n\x1a\n" + b"not a picture" * 10)
+                    f.write(whole[:len(whole) // 2])
             else:
                 os.symlink(os.path.join(ROOT, path), os.path.join(folder, path))
         return folder
@@ -74,8 +77,8 @@ class Files(unittest.TestCase):
             # Named once each, in the order they are read, whatever order they went in.
             (["img/telaLose.png", "img/estados/CE.png"], ["img/estadosRed/PA.png"],
              ["img/estados/CE.png", "img/estadosRed/PA.png", "img/telaLose.png"]),
-            ([], ["img/barraTopo.png", "img/estados/RR.png"],
-             ["img/estados/RR.png", "img/barraTopo.png"]),
+            ([], ["img/barraTopo.png", "img/estados/RR.png", "img/pergaminhoEstados.jpg"],
+             ["img/estados/RR.png", "img/barraTopo.png", "img/pergaminhoEstados.jpg"]),
         ]
         for missing, damaged, named in cases:
             with self.subTest(missing=missing, damaged=damaged):
