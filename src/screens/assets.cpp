@@ -236,9 +236,7 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
 
 // libjpeg, inside Allegro's loader, writes its own complaints about a damaged file to standard
 // error; the game's own message names the file instead, so they are kept out of the way.
-ALLEGRO_BITMAP* loadQuietly(const char* path, int bitmapFlags) {
-    int flags = al_get_new_bitmap_flags();
-    al_set_new_bitmap_flags(bitmapFlags);
+ALLEGRO_BITMAP* loadQuietly(const char* path) {
     std::fflush(stderr);
     int saved = dup(STDERR_FILENO);
     int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -255,26 +253,27 @@ ALLEGRO_BITMAP* loadQuietly(const char* path, int bitmapFlags) {
     if (saved >= 0) {
         close(saved);
     }
-    al_set_new_bitmap_flags(flags);
     return picture;
 }
 
 // The JPEG screens, through Allegro's loader. When the driver cannot make a texture, Allegro
-// quietly keeps the picture in memory instead (or gives nothing): either way it is not ready for
-// the screen. Decoding into memory tells a missing or damaged file from such a picture.
+// quietly keeps the picture in memory instead, or gives nothing; a texture the size of the
+// window (the screens' size) tells that from a missing or damaged file without decoding the
+// file again (libjpeg can take very long over a file cut short).
 ALLEGRO_BITMAP* loadJpegPicture(const char* path, LoadFailures& failures) {
-    ALLEGRO_BITMAP* picture = loadQuietly(path, al_get_new_bitmap_flags());
+    ALLEGRO_BITMAP* picture = loadQuietly(path);
     if (picture != nullptr && (al_get_bitmap_flags(picture) & ALLEGRO_MEMORY_BITMAP) == 0) {
         return picture;
     }
-    if (picture == nullptr) {
-        picture = loadQuietly(path, ALLEGRO_MEMORY_BITMAP);
-    }
-    if (picture == nullptr) {
+    ALLEGRO_BITMAP* probe = picture == nullptr ? al_create_bitmap(600, 600) : nullptr;
+    if (picture == nullptr && probe != nullptr) {
+        al_destroy_bitmap(probe);
         noteMissing(failures, path);
     } else {
-        al_destroy_bitmap(picture);
         noteNoTexture(failures, path);
+    }
+    if (picture != nullptr) {
+        al_destroy_bitmap(picture);
     }
     return nullptr;
 }

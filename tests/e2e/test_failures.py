@@ -29,8 +29,9 @@ def run_game(folder, env=None, preload=()):
 class Files(unittest.TestCase):
     def folder_without(self, missing=(), damaged=(), img=True):
         """A folder (its real path, as the game reports it) whose img/ holds the game's files
-        but `missing`, with `damaged` ones cut off halfway (their start reads as a picture,
-        the rest is gone)."""
+        but `missing`, with `damaged` ones spoilt: a PNG cut off halfway (its start reads as a
+        picture, the rest is gone), a JPEG's data replaced after its first bytes (Allegro's
+        JPEG reader can take minutes over a JPEG cut short)."""
         folder = os.path.realpath(tempfile.mkdtemp(prefix="quivara-img-"))
         self.addCleanup(shutil.rmtree, folder)
         if not img:
@@ -44,7 +45,10 @@ class Files(unittest.TestCase):
                 with open(os.path.join(ROOT, path), "rb") as f:
                     whole = f.read()
                 with open(os.path.join(folder, path), "wb") as f:
-                    f.write(whole[:len(whole) // 2])
+                    if path.endswith(".png"):
+                        f.write(whole[:len(whole) // 2])
+                    else:
+                        f.write(whole[:4] + b"not a picture" * 100)
             else:
                 os.symlink(os.path.join(ROOT, path), os.path.join(folder, path))
         return folder
