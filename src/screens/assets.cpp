@@ -38,24 +38,17 @@ void noteNoTexture(LoadFailures& failures, const char* path) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
-enum class Decode { Done, Failed, NoRoom };
-
-// Where the rows of a decode go: called once the picture's size is known, it gives the first
-// row and the distance from one row to the next (which may be negative), or null when it has
-// no room for them.
-using RowsFor = unsigned char* (*)(void* target, int width, int height, std::ptrdiff_t& pitch);
-
 // Everything between png_create_read_struct and the end of the decode. Kept free of C++
 // objects with destructors, which a longjmp out of libpng would skip.
-Decode decodeOpenFile(std::FILE* file, RowsFor rowsFor, void* target) {
+bool decodeOpenFile(std::FILE* file, DecodedPng& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (png == nullptr) {
-        return Decode::Failed;
+        return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return Decode::Failed;
+        return false;
     }
 #if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
     // Each chunk's CRC already guards the compressed data read from disk; checking the
@@ -76,76 +69,19 @@ Decode decodeOpenFile(std::FILE* file, RowsFor rowsFor, void* target) {
     if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
         png_get_rowbytes(png, info) != width * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return Decode::Failed;
+        return false;
     }
-    std::ptrdiff_t pitch = 0;
-    unsigned char* rows = rowsFor(target, int(width), int(height), pitch);
-    if (rows == nullptr) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Decode::NoRoom;
-    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgba.resize(std::size_t(width) * height * 4);
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, rows + std::ptrdiff_t(y) * pitch, nullptr);
+            png_read_row(png, out.rgba.data() + std::size_t(y) * width * 4, nullptr);
         }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return Decode::Done;
-}
-
-Decode decodeFile(const char* path, RowsFor rowsFor, void* target) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return Decode::Failed;
-    }
-    Decode result = decodeOpenFile(file, rowsFor, target);
-    std::fclose(file);
-    return result;
-}
-
-unsigned char* intoBuffer(void* target, int width, int height, std::ptrdiff_t& pitch) {
-    auto& out = *static_cast<DecodedPng*>(target);
-    out.width = width;
-    out.height = height;
-    out.rgba.resize(std::size_t(width) * height * 4);
-    pitch = std::ptrdiff_t(width) * 4;
-    return out.rgba.data();
-}
-
-// Colours multiplied by alpha, as Allegro's own loader gives them for its default blender.
-void premultiply(const unsigned char* from, unsigned char* to, int pixels) {
-    for (int x = 0; x < pixels; ++x, from += 4, to += 4) {
-        unsigned alpha = from[3];
-        to[0] = static_cast<unsigned char>(from[0] * alpha / 255);
-        to[1] = static_cast<unsigned char>(from[1] * alpha / 255);
-        to[2] = static_cast<unsigned char>(from[2] * alpha / 255);
-        to[3] = static_cast<unsigned char>(alpha);
-    }
-}
-
-// A texture being filled: made and locked once the decode knows its size.
-struct LockedTexture {
-    ALLEGRO_BITMAP* bitmap;
-    ALLEGRO_LOCKED_REGION* region;
-};
-
-unsigned char* intoTexture(void* target, int width, int height, std::ptrdiff_t& pitch) {
-    auto& texture = *static_cast<LockedTexture*>(target);
-    texture.bitmap = al_create_bitmap(width, height);
-    if (texture.bitmap == nullptr) {
-        return nullptr;
-    }
-    // R, G, B, A bytes in memory on any byte order: the order libpng gives.
-    texture.region =
-        al_lock_bitmap(texture.bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
-    if (texture.region == nullptr) {
-        al_destroy_bitmap(texture.bitmap);
-        texture.bitmap = nullptr;
-        return nullptr;
-    }
-    pitch = texture.region->pitch;
-    return static_cast<unsigned char*>(texture.region->data);
+    return true;
 }
 
 // Two pixels' alpha bytes in one 64-bit word, the same on any byte order.
@@ -185,14 +121,15 @@ int lastOpaque(const unsigned char* row, int first, int width) {
 // One decode buffer for all the PNG files, as large as the largest of them.
 DecodedPng decoded;
 
-// A state picture: decoded into the one buffer, then only the part that shows is kept as a
-// texture; `at` receives that part's place in the file.
-ALLEGRO_BITMAP* loadCroppedPng(const char* path, PixelRect& at, LoadFailures& failures) {
+// A PNG file as a texture, the whole picture or, when `crop`, only the part that is not fully
+// transparent; `at` receives that part's place in the file.
+ALLEGRO_BITMAP* loadPng(const char* path, bool crop, PixelRect& at, LoadFailures& failures) {
     if (!decodePng(path, decoded)) {
         noteMissing(failures, path);
         return nullptr;
     }
-    if (!opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, at)) {
+    at = PixelRect{0, 0, decoded.width, decoded.height};
+    if (crop && !opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, at)) {
         at = PixelRect{0, 0, 1, 1}; // nothing to show: one transparent pixel
     }
     ALLEGRO_BITMAP* texture = pictureBitmap(decoded, at);
@@ -202,35 +139,14 @@ ALLEGRO_BITMAP* loadCroppedPng(const char* path, PixelRect& at, LoadFailures& fa
     return texture;
 }
 
-// A whole PNG picture, decoded straight into its texture's upload buffer.
 ALLEGRO_BITMAP* loadPngPicture(const char* path, LoadFailures& failures) {
-    LockedTexture texture{nullptr, nullptr};
-    Decode result = decodeFile(path, intoTexture, &texture);
-    if (result == Decode::NoRoom) {
-        noteNoTexture(failures, path);
-        return nullptr;
-    }
-    if (result == Decode::Failed) {
-        if (texture.bitmap != nullptr) {
-            al_unlock_bitmap(texture.bitmap);
-            al_destroy_bitmap(texture.bitmap);
-        }
-        noteMissing(failures, path);
-        return nullptr;
-    }
-    int width = al_get_bitmap_width(texture.bitmap);
-    for (int y = 0; y < al_get_bitmap_height(texture.bitmap); ++y) {
-        auto* row = static_cast<unsigned char*>(texture.region->data) +
-                    std::ptrdiff_t(y) * texture.region->pitch;
-        premultiply(row, row, width);
-    }
-    al_unlock_bitmap(texture.bitmap);
-    return texture.bitmap;
+    PixelRect whole{};
+    return loadPng(path, false, whole, failures);
 }
 
 StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
     PixelRect part{};
-    ALLEGRO_BITMAP* bitmap = loadCroppedPng(path, part, failures);
+    ALLEGRO_BITMAP* bitmap = loadPng(path, true, part, failures);
     return StatePicture{bitmap, part.left, part.top};
 }
 
@@ -289,7 +205,13 @@ ALLEGRO_FONT* loadFont(int size, LoadFailures& failures) {
 } // namespace
 
 bool decodePng(const char* path, DecodedPng& out) {
-    return decodeFile(path, intoBuffer, &out) == Decode::Done;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool decodedWell = decodeOpenFile(file, out);
+    std::fclose(file);
+    return decodedWell;
 }
 
 bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& bounds) {
@@ -316,19 +238,32 @@ bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& b
 }
 
 ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect) {
-    LockedTexture texture{nullptr, nullptr};
-    std::ptrdiff_t pitch = 0;
-    auto* to = intoTexture(&texture, rect.width, rect.height, pitch);
-    if (to == nullptr) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(rect.width, rect.height);
+    if (bitmap == nullptr) {
         return nullptr;
     }
-    for (int y = 0; y < rect.height; ++y, to += pitch) {
-        premultiply(picture.rgba.data() +
-                        (std::size_t(rect.top + y) * picture.width + std::size_t(rect.left)) * 4,
-                    to, rect.width);
+    // R, G, B, A bytes in memory on any byte order: the order libpng gives.
+    ALLEGRO_LOCKED_REGION* region =
+        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    if (region == nullptr) {
+        al_destroy_bitmap(bitmap);
+        return nullptr;
     }
-    al_unlock_bitmap(texture.bitmap);
-    return texture.bitmap;
+    for (int y = 0; y < rect.height; ++y) {
+        const unsigned char* from =
+            picture.rgba.data() +
+            (std::size_t(rect.top + y) * picture.width + std::size_t(rect.left)) * 4;
+        auto* to = static_cast<unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
+        for (int x = 0; x < rect.width; ++x, from += 4, to += 4) {
+            unsigned alpha = from[3];
+            to[0] = static_cast<unsigned char>(from[0] * alpha / 255);
+            to[1] = static_cast<unsigned char>(from[1] * alpha / 255);
+            to[2] = static_cast<unsigned char>(from[2] * alpha / 255);
+            to[3] = static_cast<unsigned char>(alpha);
+        }
+    }
+    al_unlock_bitmap(bitmap);
+    return bitmap;
 }
 
 void drawStatePicture(const StatePicture& picture) {
