@@ -5,6 +5,7 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,113 @@ const BoundsCase kBoundsCases[] = {
     {"nothing shows", 9, 5, {0, 0, 0, 0}, kRedButClear, kOpaque, false, {0, 0, 0, 0}},
 };
 
+// A PNG file of any colour type written with libpng: `rows` holds the file's own samples
+// (bytes, or big-endian pairs at depth 16), `palette` and `alphas` its PLTE and tRNS.
+std::string writePng(int width, int height, int colourType, int depth,
+                     const std::vector<unsigned char>& rows, const std::vector<png_color>& palette,
+                     const std::vector<unsigned char>& alphas) {
+    char path[] = "/tmp/quivara-loader-XXXXXX.png";
+    int fd = mkstemps(path, 4);
+    EXPECT_GE(fd, 0);
+    std::FILE* file = fdopen(fd, "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) {
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    }
+    if (!alphas.empty()) {
+        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    }
+    png_write_info(png, info);
+    std::size_t rowBytes = rows.size() / height;
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, &rows[y * rowBytes]);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return path;
+}
+
+struct KindCase {
+    const char* what;
+    int colourType;
+    int depth;
+    int samplesPerPixel;
+    bool palette;
+};
+
+// The kinds of PNG file a picture generator may write; 4 x 3 pixels of each.
+const KindCase kKinds[] = {
+    {"8-bit palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, 1, true},
+    {"grey", PNG_COLOR_TYPE_GRAY, 8, 1, false},
+    {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, false},
+    {"RGB without alpha", PNG_COLOR_TYPE_RGB, 8, 3, false},
+    {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false},
+};
+
 } // namespace
+
+// A picture in any of these kinds gives the bytes Allegro's loader gives, and its opaque part.
+TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
+    const int width = 4, height = 3;
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        int bytesPerSample = kind.depth / 8;
+        std::vector<unsigned char> rows;
+        for (int i = 0; i < width * height * kind.samplesPerPixel * bytesPerSample; ++i) {
+            rows.push_back(static_cast<unsigned char>((i * 53 + 17) % 256));
+        }
+        std::vector<png_color> palette;
+        std::vector<unsigned char> alphas;
+        if (kind.palette) {
+            for (int i = 0; i < 12; ++i) {
+                rows[i] = static_cast<unsigned char>(i % 4);
+            }
+            palette = {{250, 0, 0}, {0, 120, 0}, {10, 20, 200}, {255, 255, 255}};
+            alphas = {0, 255, 128}; // the fourth colour stays opaque
+        }
+        std::string path =
+            writePng(width, height, kind.colourType, kind.depth, rows, palette, alphas);
+        ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
+        DecodedPng decoded;
+        bool ours = decodePng(path.c_str(), decoded);
+        std::remove(path.c_str());
+        ASSERT_NE(theirs, nullptr);
+        ASSERT_TRUE(ours);
+        ASSERT_EQ(decoded.width, width);
+        ASSERT_EQ(decoded.height, height);
+        PixelRect whole{0, 0, width, height};
+        ALLEGRO_BITMAP* kept = pictureBitmap(decoded, whole);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(bytesOf(kept, whole) == bytesOf(theirs, whole));
+        al_destroy_bitmap(kept);
+        al_destroy_bitmap(theirs);
+    }
+}
+
+// Palette entries 0 (clear, but red) and 3 (opaque) in a picture of entry 0: the part kept is
+// where entry 3 lies, read through the tRNS chunk.
+TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
+    const int width = 9, height = 6;
+    std::vector<unsigned char> rows(width * height, 0);
+    rows[2 * width + 3] = 3;
+    rows[4 * width + 6] = 3;
+    std::string path = writePng(width, height, PNG_COLOR_TYPE_PALETTE, 8, rows,
+                                {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}}, {0});
+    DecodedPng decoded;
+    ASSERT_TRUE(decodePng(path.c_str(), decoded));
+    std::remove(path.c_str());
+    PixelRect bounds{};
+    ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, bounds));
+    EXPECT_EQ(bounds.left, 3);
+    EXPECT_EQ(bounds.top, 2);
+    EXPECT_EQ(bounds.width, 4);
+    EXPECT_EQ(bounds.height, 3);
+}
 
 TEST_F(Loader, OpaqueBoundsReadTheAlphaOfEachPixel) {
     for (const BoundsCase& c : kBoundsCases) {
