@@ -73,7 +73,12 @@ bool decodeOpenFile(std::FILE* file, DecodedPng& out) {
     }
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    out.rgba.resize(std::size_t(width) * height * 4);
+    // Only ever grown: a smaller picture reuses the front of the buffer, which spares filling
+    // it with zeros again for each of the 57 files.
+    std::size_t bytes = std::size_t(width) * height * 4;
+    if (out.rgba.size() < bytes) {
+        out.rgba.resize(bytes);
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, out.rgba.data() + std::size_t(y) * width * 4, nullptr);

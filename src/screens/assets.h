@@ -61,7 +61,8 @@ void loadRemainingAssets(LoadFailures& failures);
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgba; // width * height * 4 bytes, row after row
+    // width * height * 4 bytes, row after row (the buffer may be longer: it is reused)
+    std::vector<unsigned char> rgba;
 };
 
 // False when the file is missing or is not a PNG that can be decoded. `out` keeps its buffer
