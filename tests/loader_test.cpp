@@ -205,7 +205,7 @@ TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
     ASSERT_TRUE(decodePng(path.c_str(), decoded));
     std::remove(path.c_str());
     PixelRect bounds{};
-    ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, bounds));
+    ASSERT_TRUE(pictureBounds(decoded, bounds));
     EXPECT_EQ(bounds.left, 3);
     EXPECT_EQ(bounds.top, 2);
     EXPECT_EQ(bounds.width, 4);
@@ -238,7 +238,7 @@ TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
     ASSERT_EQ(decoded.width, 40);
     ASSERT_EQ(decoded.height, 30);
     PixelRect bounds{};
-    ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, bounds));
+    ASSERT_TRUE(pictureBounds(decoded, bounds));
     EXPECT_EQ(bounds.left, 11);
     EXPECT_EQ(bounds.top, 4);
     EXPECT_EQ(bounds.width, 6);
@@ -282,7 +282,7 @@ TEST_F(Loader, ShippedPicturesMatchAllegrosLoader) {
         ASSERT_EQ(decoded.height, al_get_bitmap_height(theirs));
         PixelRect rect{0, 0, decoded.width, decoded.height};
         if (path.find("/estados") != std::string::npos) {
-            ASSERT_TRUE(opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, rect));
+            ASSERT_TRUE(pictureBounds(decoded, rect));
         }
         ALLEGRO_BITMAP* ours = pictureBitmap(decoded, rect);
         ASSERT_NE(ours, nullptr);

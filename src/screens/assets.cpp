@@ -57,17 +57,37 @@ bool decodeOpenFile(std::FILE* file, DecodedPng& out) {
 #endif
     png_init_io(png, file);
     png_read_info(png, info);
-    // Whatever the file holds, rows of 8-bit R, G, B, A bytes come out.
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    // An 8-bit palette file keeps one index a pixel: most of a state picture is transparent,
+    // and only the part that shows is ever turned into colours.
+    out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+                  png_get_bit_depth(png, info) == 8;
+    if (out.indexed) {
+        png_colorp palette = nullptr;
+        int colours = 0;
+        png_get_PLTE(png, info, &palette, &colours);
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+        for (int i = 0; i < 256; ++i) {
+            out.colours[i][0] = i < colours ? palette[i].red : 0;
+            out.colours[i][1] = i < colours ? palette[i].green : 0;
+            out.colours[i][2] = i < colours ? palette[i].blue : 0;
+            out.colours[i][3] = i < alphaCount ? alphas[i] : 0xff;
+        }
+    } else {
+        // Whatever else the file holds, rows of 8-bit R, G, B, A bytes come out.
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    }
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
+    std::size_t pixelBytes = out.indexed ? 1 : 4;
     if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
-        png_get_rowbytes(png, info) != width * 4) {
+        png_get_rowbytes(png, info) != width * pixelBytes) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -75,13 +95,13 @@ bool decodeOpenFile(std::FILE* file, DecodedPng& out) {
     out.height = static_cast<int>(height);
     // Only ever grown: a smaller picture reuses the front of the buffer, which spares filling
     // it with zeros again for each of the 57 files.
-    std::size_t bytes = std::size_t(width) * height * 4;
-    if (out.rgba.size() < bytes) {
-        out.rgba.resize(bytes);
+    std::size_t bytes = std::size_t(width) * height * pixelBytes;
+    if (out.pixels.size() < bytes) {
+        out.pixels.resize(bytes);
     }
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, out.rgba.data() + std::size_t(y) * width * 4, nullptr);
+            png_read_row(png, out.pixels.data() + std::size_t(y) * width * pixelBytes, nullptr);
         }
     }
     png_read_end(png, nullptr);
@@ -134,7 +154,7 @@ ALLEGRO_BITMAP* loadPng(const char* path, bool crop, PixelRect& at, LoadFailures
         return nullptr;
     }
     at = PixelRect{0, 0, decoded.width, decoded.height};
-    if (crop && !opaqueBounds(decoded.rgba.data(), decoded.width, decoded.height, at)) {
+    if (crop && !pictureBounds(decoded, at)) {
         at = PixelRect{0, 0, 1, 1}; // nothing to show: one transparent pixel
     }
     ALLEGRO_BITMAP* texture = pictureBitmap(decoded, at);
@@ -255,11 +275,11 @@ ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect) 
         return nullptr;
     }
     for (int y = 0; y < rect.height; ++y) {
-        const unsigned char* from =
-            picture.rgba.data() +
-            (std::size_t(rect.top + y) * picture.width + std::size_t(rect.left)) * 4;
+        std::size_t first = std::size_t(rect.top + y) * picture.width + std::size_t(rect.left);
         auto* to = static_cast<unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
-        for (int x = 0; x < rect.width; ++x, from += 4, to += 4) {
+        for (int x = 0; x < rect.width; ++x, to += 4) {
+            const unsigned char* from = picture.indexed ? picture.colours[picture.pixels[first + x]]
+                                                        : &picture.pixels[(first + x) * 4];
             unsigned alpha = from[3];
             to[0] = static_cast<unsigned char>(from[0] * alpha / 255);
             to[1] = static_cast<unsigned char>(from[1] * alpha / 255);
@@ -269,6 +289,40 @@ ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect) 
     }
     al_unlock_bitmap(bitmap);
     return bitmap;
+}
+
+bool pictureBounds(const DecodedPng& picture, PixelRect& bounds) {
+    if (!picture.indexed) {
+        return opaqueBounds(picture.pixels.data(), picture.width, picture.height, bounds);
+    }
+    bool shows[256];
+    for (int i = 0; i < 256; ++i) {
+        shows[i] = picture.colours[i][3] != 0;
+    }
+    int left = picture.width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        const unsigned char* row = picture.pixels.data() + std::size_t(y) * picture.width;
+        int first = 0;
+        while (first < picture.width && !shows[row[first]]) {
+            ++first;
+        }
+        if (first == picture.width) {
+            continue;
+        }
+        int last = picture.width - 1;
+        while (!shows[row[last]]) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    if (top < 0) {
+        return false;
+    }
+    bounds = PixelRect{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 void drawStatePicture(const StatePicture& picture) {
@@ -309,7 +363,7 @@ void loadRemainingAssets(LoadFailures& failures) {
                                     : loadPngPicture(screen.path, failures);
     }
     // The decode buffer is not needed again.
-    decoded.rgba = std::vector<unsigned char>();
+    decoded.pixels = std::vector<unsigned char>();
     assets.smallFont = loadFont(26, failures);
     assets.largeFont = loadFont(40, failures);
 }

@@ -56,13 +56,17 @@ void loadLoadingPicture(LoadFailures& failures);
 // texture (no later one could either).
 void loadRemainingAssets(LoadFailures& failures);
 
-// The pixels of a PNG file as 8-bit R, G, B, A bytes in that order (straight alpha), whatever
-// the file's colour type and depth and the machine's byte order.
+// The pixels of a PNG file. An 8-bit palette file keeps one index a pixel, with each index's
+// R, G, B, A in `colours`; any other file gives 8-bit R, G, B, A bytes in that order (straight
+// alpha), whatever its colour type and depth and the machine's byte order.
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    // width * height * 4 bytes, row after row (the buffer may be longer: it is reused)
-    std::vector<unsigned char> rgba;
+    bool indexed = false;
+    // width * height indices or R, G, B, A quadruples, row after row (the buffer may be longer:
+    // it is reused)
+    std::vector<unsigned char> pixels;
+    unsigned char colours[256][4] = {};
 };
 
 // False when the file is missing or is not a PNG that can be decoded. `out` keeps its buffer
@@ -78,6 +82,9 @@ struct PixelRect {
     int height;
 };
 bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& bounds);
+
+// The same rectangle for a decoded picture of either kind.
+bool pictureBounds(const DecodedPng& picture, PixelRect& bounds);
 
 // A bitmap of the kind the new-bitmap flags ask for (a texture at start-up) holding `rect` of
 // the decoded pixels, the colours multiplied by alpha as Allegro's own loader does for its
