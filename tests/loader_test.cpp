@@ -135,6 +135,22 @@ std::string writePng(int width, int height, int colourType, int depth,
     return path;
 }
 
+void expectRect(const PixelRect& got, const PixelRect& want) {
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+}
+
+// Decodes the file (and removes it); its opaque bounds, or nothing when it has none.
+PixelRect boundsOfFile(const std::string& path, DecodedPng& decoded) {
+    PixelRect bounds{-1, -1, -1, -1};
+    EXPECT_TRUE(decodePng(path.c_str(), decoded));
+    std::remove(path.c_str());
+    EXPECT_TRUE(pictureBounds(decoded, bounds));
+    return bounds;
+}
+
 struct KindCase {
     const char* what;
     int colourType;
@@ -202,14 +218,7 @@ TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
     std::string path = writePng(width, height, PNG_COLOR_TYPE_PALETTE, 8, rows,
                                 {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}}, {0});
     DecodedPng decoded;
-    ASSERT_TRUE(decodePng(path.c_str(), decoded));
-    std::remove(path.c_str());
-    PixelRect bounds{};
-    ASSERT_TRUE(pictureBounds(decoded, bounds));
-    EXPECT_EQ(bounds.left, 3);
-    EXPECT_EQ(bounds.top, 2);
-    EXPECT_EQ(bounds.width, 4);
-    EXPECT_EQ(bounds.height, 3);
+    expectRect(boundsOfFile(path, decoded), {3, 2, 4, 3});
 }
 
 TEST_F(Loader, OpaqueBoundsReadTheAlphaOfEachPixel) {
@@ -221,10 +230,7 @@ TEST_F(Loader, OpaqueBoundsReadTheAlphaOfEachPixel) {
         if (!c.found) {
             continue;
         }
-        EXPECT_EQ(bounds.left, c.expected.left);
-        EXPECT_EQ(bounds.top, c.expected.top);
-        EXPECT_EQ(bounds.width, c.expected.width);
-        EXPECT_EQ(bounds.height, c.expected.height);
+        expectRect(bounds, c.expected);
     }
 }
 
@@ -233,16 +239,10 @@ TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
     std::vector<unsigned char> rgba = picture(40, 30, {11, 4, 6, 9}, kRedButClear, kSeenNoRed);
     std::string path = savePng(rgba, 40, 30);
     DecodedPng decoded;
-    ASSERT_TRUE(decodePng(path.c_str(), decoded));
-    std::remove(path.c_str());
+    PixelRect bounds = boundsOfFile(path, decoded);
     ASSERT_EQ(decoded.width, 40);
     ASSERT_EQ(decoded.height, 30);
-    PixelRect bounds{};
-    ASSERT_TRUE(pictureBounds(decoded, bounds));
-    EXPECT_EQ(bounds.left, 11);
-    EXPECT_EQ(bounds.top, 4);
-    EXPECT_EQ(bounds.width, 6);
-    EXPECT_EQ(bounds.height, 9);
+    expectRect(bounds, {11, 4, 6, 9});
     // Premultiplied as Allegro draws it: 90 * 128 / 255 and 200 * 128 / 255.
     ALLEGRO_BITMAP* kept = pictureBitmap(decoded, bounds);
     ASSERT_NE(kept, nullptr);
