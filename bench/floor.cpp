@@ -1,26 +1,53 @@
-// The floor of the benchmark: only what every Allegro game does before its first frame and
-// while it waits. Initialises Allegro, opens a 600x600 window, clears it, flips once and then
-// blocks on an event queue that holds the window's events, until the window is closed.
+// The floors of the benchmark, the least a game does before its first frame and while it
+// waits: initialise Allegro, open a 600x600 window, clear it, flip once, then block on an event
+// queue that holds the window's events until the window is closed.
+//   bench_floor          the bare window: Allegro's core library alone
+//   bench_picture_floor  built with BENCH_SHOW_PICTURE: also the image addon, and the game's
+//                        loading picture (img/carregando.png in the working directory) drawn
+//                        at (0, 0) over the game's red before the flip
 #include <allegro5/allegro.h>
+#ifdef BENCH_SHOW_PICTURE
+#include <allegro5/allegro_image.h>
+#endif
 
 #include <cstdio>
 
+namespace {
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench floor: could not %s\n", what);
+    return 1;
+}
+
+} // namespace
+
 int main() {
     if (!al_init()) {
-        std::fprintf(stderr, "bench_floor: could not initialise Allegro\n");
-        return 1;
+        return fail("initialise Allegro");
     }
+#ifdef BENCH_SHOW_PICTURE
+    if (!al_init_image_addon()) {
+        return fail("initialise the image addon");
+    }
+#endif
     ALLEGRO_DISPLAY* display = al_create_display(600, 600);
     if (display == nullptr) {
-        std::fprintf(stderr, "bench_floor: could not open a window\n");
-        return 1;
+        return fail("open a window");
     }
+#ifdef BENCH_SHOW_PICTURE
+    ALLEGRO_BITMAP* picture = al_load_bitmap("img/carregando.png");
+    if (picture == nullptr) {
+        return fail("load img/carregando.png");
+    }
+    al_clear_to_color(al_map_rgb(215, 0, 0));
+    al_draw_bitmap(picture, 0, 0, 0);
+#else
     al_clear_to_color(al_map_rgb(0, 0, 0));
+#endif
     al_flip_display();
     ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
     if (queue == nullptr) {
-        std::fprintf(stderr, "bench_floor: could not create the event queue\n");
-        return 1;
+        return fail("create the event queue");
     }
     al_register_event_source(queue, al_get_display_event_source(display));
     for (;;) {

@@ -8,12 +8,19 @@
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The loading picture, 52 state pictures, seven screen pictures and the font.
+constexpr int kAssetFileCount = 61;
 
 [[noreturn]] void failSetUp(const char* what) {
     std::fprintf(stderr, "quivara: could not %s\n", what);
@@ -35,15 +42,56 @@ namespace {
     std::exit(1);
 }
 
+// The folder the game looked in, for the messages: img/ is read from the working directory.
+std::string workingDirectory() {
+    std::vector<char> buffer(256);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return ".";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+// The same advice fits a copy built from the sources and an installed one.
+constexpr const char* kAdvice =
+    "built from the sources: run scripts/setup; installed: reinstall the game";
+
 [[noreturn]] void failFiles(const std::vector<std::string>& missing) {
-    std::fprintf(stderr, "quivara: %zu game file(s) are missing or cannot be read:\n",
-                 missing.size());
+    std::string folder = workingDirectory();
+    struct stat img {};
+    if (stat("img", &img) != 0 || !S_ISDIR(img.st_mode)) {
+        std::fprintf(stderr, "quivara: there is no img folder in %s (%s)\n", folder.c_str(),
+                     kAdvice);
+        std::exit(1);
+    }
+    std::fprintf(stderr,
+                 "quivara: %zu of the game's %d files are missing or cannot be read in %s:\n",
+                 missing.size(), kAssetFileCount, folder.c_str());
     for (const std::string& path : missing) {
         std::fprintf(stderr, "  %s\n", path.c_str());
     }
-    std::fprintf(stderr, "quivara: run the game from the folder that holds img/ "
-                         "(or run scripts/setup to build img/)\n");
+    std::fprintf(stderr, "quivara: %s\n", kAdvice);
     std::exit(1);
+}
+
+constexpr const char* kNoTexture =
+    "the OpenGL driver could not create a texture (check the graphics driver)";
+
+[[noreturn]] void failTexture(const std::string& path) {
+    std::fprintf(stderr, "quivara: %s was read but could not be made ready for the screen: %s\n",
+                 path.c_str(), kNoTexture);
+    std::exit(1);
+}
+
+void failOnLoads(const LoadFailures& failures) {
+    if (!failures.noTexture.empty()) {
+        failTexture(failures.noTexture);
+    }
+    if (!failures.missing.empty()) {
+        failFiles(failures.missing);
+    }
 }
 
 } // namespace
@@ -78,7 +126,8 @@ void startUp() {
     al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_NO_PRESERVE_TEXTURE);
     gameWindow.canvas = al_create_bitmap(kWindowWidth, kWindowHeight);
     if (gameWindow.canvas == nullptr) {
-        failSetUp("create the window's frame");
+        std::fprintf(stderr, "quivara: could not create the window's frame: %s\n", kNoTexture);
+        std::exit(1);
     }
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);
@@ -86,16 +135,17 @@ void startUp() {
     al_clear_to_color(assets.backgroundRed);
     al_set_window_title(gameWindow.display, "Quivara - ED (Lista)");
 
-    std::vector<std::string> missing;
-    loadLoadingPicture(missing);
+    LoadFailures failures;
+    loadLoadingPicture(failures);
+    if (!failures.noTexture.empty()) {
+        failOnLoads(failures);
+    }
     if (assets.loadingPicture != nullptr) {
         al_draw_bitmap(assets.loadingPicture, 0, 0, 0);
     }
     flipDisplay();
-    loadRemainingAssets(missing);
-    if (!missing.empty()) {
-        failFiles(missing);
-    }
+    loadRemainingAssets(failures);
+    failOnLoads(failures);
 
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
     al_register_event_source(gameWindow.eventQueue,
