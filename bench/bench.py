@@ -16,6 +16,7 @@ import tempfile
 import time
 
 import clicks
+import expose
 import idle
 import img_size
 import instructions
@@ -26,7 +27,7 @@ from report import page
 
 # The measurements, in the order they run and their rows show. Another one is a module with a
 # function measure(bench) returning a report.Section, added here.
-CONCERNS = [startup, clicks, idle, memory, img_size]
+CONCERNS = [startup, clicks, idle, memory, img_size, expose]
 # Slow (valgrind), so run only when asked for with --only.
 ON_REQUEST = [instructions]
 

@@ -3,8 +3,8 @@
 
     /usr/bin/python3 bench/expose.py [--covers N] [--pauses N] [--idle SECONDS] [--runs N]
 
-measure(...) returns the figures (a dict, milliseconds and counts); run alone, the module
-prints them. It uses the window tests' harness (tools/harness) and the timing shim
+figures(...) returns the figures (a dict, milliseconds and counts); run alone, the module
+prints them; measure(bench) gives bench/run its rows. It uses the window tests' harness (tools/harness) and the timing shim
 (build/bench/flip_shim.so), and needs build/quivara and build/bench/bench_floor (bench/run
 builds them). Each process has an Xvfb of its own, without a window manager; a window put over
 the game and taken away again (xmessage) makes the exposures.
@@ -211,7 +211,7 @@ def idle(binary, floor, cwd, shim, tmp, seconds, runs):
             x.stop()
 
 
-def measure(binary=None, floor=None, shim=None, root=REPO, covers=20, pauses=6,
+def figures(binary=None, floor=None, shim=None, root=REPO, covers=20, pauses=6,
             idle_seconds=10, runs=3, tmp=None):
     """The exposure figures: {'wait': ms list, 'wait_from_uncover': ms list, 'exposures': count
     list, 'pause': ms list, 'pause_from_uncover': ms list, 'idle': {...}}."""
@@ -228,6 +228,24 @@ def measure(binary=None, floor=None, shim=None, root=REPO, covers=20, pauses=6,
             "idle": idle(binary, floor, root, shim, tmp, idle_seconds, runs)}
 
 
+def measure(bench):
+    """bench/run's rows: exposure -> flip at the map's wait and in the pause. Idle CPU is the
+    idle concern's own rows, so it is not measured twice here."""
+    from report import Section, row
+
+    build = bench.build
+    tmp = os.path.join(bench.tmp, "expose")
+    os.makedirs(tmp, exist_ok=True)
+    binary = os.path.join(build, "quivara")
+    wait, _, counts = exposures_at_wait(binary, bench.img_root, bench.shim, tmp, 20)
+    pause, _ = exposures_in_pause(binary, bench.img_root, bench.shim, tmp, 6)
+    rows = [row("frame shown again: exposure taken -> flip returned, at a wait", wait, " ms",
+                goal="one canvas flip"),
+            row("frame shown again: exposure taken -> flip returned, in the pause", pause, " ms",
+                goal="one canvas flip")]
+    return Section(rows, [f"exposures per uncovering: {sorted(set(counts))}"])
+
+
 def summary(values, unit="ms"):
     if not values:
         return "no samples"
@@ -242,7 +260,7 @@ def main():
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
-    f = measure(covers=args.covers, pauses=args.pauses, idle_seconds=args.idle, runs=args.runs)
+    f = figures(covers=args.covers, pauses=args.pauses, idle_seconds=args.idle, runs=args.runs)
     print("expose -> flip returned, map screen's wait:", summary(f["wait"]))
     print("  covering window ended -> flip returned:  ", summary(f["wait_from_uncover"]))
     print("  exposures per uncovering:", sorted(set(f["exposures"])))

@@ -1,5 +1,7 @@
 #include "assets.h"
 
+#include "game_files.h"
+
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_ttf.h>
 #include <fcntl.h>
@@ -15,8 +17,6 @@
 Assets assets{};
 
 namespace {
-
-constexpr const char* kFontPath = "img/SHOWG.ttf";
 
 void noteMissing(LoadFailures& failures, const char* path) {
     if (std::find(failures.missing.begin(), failures.missing.end(), path) ==
@@ -330,7 +330,7 @@ void drawStatePicture(const StatePicture& picture) {
 }
 
 void loadLoadingPicture(LoadFailures& failures) {
-    assets.loadingPicture = loadPngPicture("img/carregando.png", failures);
+    assets.loadingPicture = loadPngPicture(kLoadingPicturePath, failures);
 }
 
 void loadRemainingAssets(LoadFailures& failures) {
@@ -347,13 +347,13 @@ void loadRemainingAssets(LoadFailures& failures) {
         bool jpeg;
     };
     const Screen screens[] = {
-        {&assets.startPicture, "img/telaInicial.jpg", true},
-        {&assets.topBarPicture, "img/barraTopo.png", false},
-        {&assets.scrollPicture, "img/pergaminhoEstados.jpg", true},
-        {&assets.mapPicture, "img/mapaBrasil.jpg", true},
-        {&assets.infoBarPicture, "img/barraInfo.png", false},
-        {&assets.winPicture, "img/telaWin.png", false},
-        {&assets.losePicture, "img/telaLose.png", false},
+        {&assets.startPicture, kStartPicturePath, true},
+        {&assets.topBarPicture, kTopBarPicturePath, false},
+        {&assets.scrollPicture, kScrollPicturePath, true},
+        {&assets.mapPicture, kMapPicturePath, true},
+        {&assets.infoBarPicture, kInfoBarPicturePath, false},
+        {&assets.winPicture, kWinPicturePath, false},
+        {&assets.losePicture, kLosePicturePath, false},
     };
     for (const Screen& screen : screens) {
         if (!failures.noTexture.empty()) {

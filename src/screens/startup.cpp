@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "assets.h"
+#include "game_files.h"
 #include "game_window.h"
 #include "window_icon.h"
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The loading picture, 52 state pictures, seven screen pictures and the font.
-constexpr int kAssetFileCount = 61;
 
 [[noreturn]] void failSetUp(const char* what) {
     std::fprintf(stderr, "quivara: could not %s\n", what);
@@ -68,7 +66,7 @@ constexpr const char* kAdvice =
     }
     std::fprintf(stderr,
                  "quivara: %zu of the game's %d files are missing or cannot be read in %s:\n",
-                 missing.size(), kAssetFileCount, folder.c_str());
+                 missing.size(), kGameFileCount, folder.c_str());
     for (const std::string& path : missing) {
         std::fprintf(stderr, "  %s\n", path.c_str());
     }
