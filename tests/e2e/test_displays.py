@@ -16,8 +16,8 @@ class DisplayRange(unittest.TestCase):
         self.addCleanup(self.other.stop)
         self.first = int(self.other.display[1:])
 
-    def in_range(self, spec, in_use=quivara_harness.display_in_use):
-        with mock.patch.dict(os.environ, {"QUIVARA_TEST_DISPLAYS": spec}), \
+    def in_range(self, wanted, in_use=quivara_harness.display_in_use):
+        with mock.patch.dict(os.environ, {"QUIVARA_TEST_DISPLAYS": wanted}), \
                 mock.patch.object(quivara_harness, "display_in_use", in_use):
             x = Xvfb()
         self.addCleanup(x.stop)

@@ -289,7 +289,7 @@ class LauncherChecks:
         self.assertEqual(entry["GenericName"], "Memory game about Brazil")
         self.assertIn("GenericName[pt_BR]", entry)
         self.assertFalse([key for key in entry if key.endswith("[en]")])
-        # One main category of the menu specification, so the game is listed once.
+        # One main category of the desktop menus (freedesktop.org), so the game is listed once.
         main = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
                 "Network", "Office", "Science", "Settings", "System", "Utility"}
         categories = [c for c in entry["Categories"].split(";") if c]

@@ -91,12 +91,12 @@ def sanitizer_runtime(binary):
 def test_displays():
     """The X display numbers the tests may take, from QUIVARA_TEST_DISPLAYS ("N-M", both
     included, or one number "N"); None when it is unset: then Xvfb picks any free number."""
-    spec = os.environ.get("QUIVARA_TEST_DISPLAYS", "").strip()
-    if not spec:
+    wanted = os.environ.get("QUIVARA_TEST_DISPLAYS", "").strip()
+    if not wanted:
         return None
-    m = re.fullmatch(r"(\d+)(?:\s*-\s*(\d+))?", spec)
+    m = re.fullmatch(r"(\d+)(?:\s*-\s*(\d+))?", wanted)
     if not m or int(m.group(2) or m.group(1)) < int(m.group(1)):
-        raise HarnessError(f"QUIVARA_TEST_DISPLAYS={spec!r}: give a range N-M or a number N")
+        raise HarnessError(f"QUIVARA_TEST_DISPLAYS={wanted!r}: give a range N-M or a number N")
     return range(int(m.group(1)), int(m.group(2) or m.group(1)) + 1)
 
 
