@@ -23,7 +23,6 @@ import signal
 import subprocess
 import tempfile
 import time
-from io import BytesIO
 
 from PIL import Image
 
@@ -183,28 +182,13 @@ class Cover:
 class DesktopGame(Game):
     """A game whose window a manager may place anywhere: screenshots follow the window."""
 
-    def screenshot(self, path=None):
-        """The window's client area, 600x600, cropped from the root where the window is now."""
+    def client_origin(self):
+        """Where the manager put the client area now; the screenshot is cropped from there."""
         self._need_window()
         x, y, w, h = self.geometry()
         if (w, h) != (WINDOW_W, WINDOW_H):
             self.fail(f"the window is {w}x{h}, not {WINDOW_W}x{WINDOW_H}")
-        try:
-            done = subprocess.run(["import", "-window", "root", "-crop",
-                                   f"{WINDOW_W}x{WINDOW_H}+{x}+{y}", "-depth", "8", "ppm:-"],
-                                  env=self.xvfb.env(), capture_output=True, timeout=30,
-                                  stdin=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            self.fail("import did not end within 30 s")
-        if done.returncode != 0:
-            self.fail("import failed: " + done.stderr.decode(errors="replace"))
-        image = Image.open(BytesIO(done.stdout)).convert("RGB")
-        if image.size != (WINDOW_W, WINDOW_H):
-            self.fail(f"the screenshot is {image.size}: is the window off the screen?")
-        if path:
-            os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-            image.save(path)
-        return image
+        return x, y
 
     def _wm(self, argv):
         self._need_window()

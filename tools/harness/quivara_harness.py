@@ -349,12 +349,17 @@ class Game:
         return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
                 value["Height"])
 
+    def client_origin(self):
+        """Where the window's client area lies on the screen: the game asks for (175, 0)."""
+        return WINDOW_X, WINDOW_Y
+
     def screenshot(self, path=None):
-        """The window area (175,0,600,600) of the root window, as a PIL RGB image."""
+        """The window area (600x600 from client_origin()) of the root window, as a PIL RGB
+        image."""
+        x, y = self.client_origin()
         try:
             done = subprocess.run(["import", "-window", "root", "-crop",
-                                   f"{WINDOW_W}x{WINDOW_H}+{WINDOW_X}+{WINDOW_Y}", "-depth", "8",
-                                   "ppm:-"],
+                                   f"{WINDOW_W}x{WINDOW_H}+{x}+{y}", "-depth", "8", "ppm:-"],
                                   env=self.xvfb.env(),
                                   capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
