@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "game_files.h"
 #include "map_regions.h"
 #include "state_catalogue.h"
 
 namespace {
 
 constexpr int kWindow = 600;
-constexpr const char* kFontPath = "img/SHOWG.ttf";
 // A pixel belongs to a picture's shape when at least half opaque.
 constexpr std::uint8_t kOpaque = 128;
 
@@ -39,10 +39,10 @@ struct FileCase {
 
 std::vector<FileCase> allFiles() {
     std::vector<FileCase> files = {
-        {"img/carregando.png", Format::Png},  {"img/telaInicial.jpg", Format::Jpeg},
-        {"img/barraTopo.png", Format::Png},   {"img/pergaminhoEstados.jpg", Format::Jpeg},
-        {"img/mapaBrasil.jpg", Format::Jpeg}, {"img/barraInfo.png", Format::Png},
-        {"img/telaWin.png", Format::Png},     {"img/telaLose.png", Format::Png},
+        {kLoadingPicturePath, Format::Png}, {kStartPicturePath, Format::Jpeg},
+        {kTopBarPicturePath, Format::Png},  {kScrollPicturePath, Format::Jpeg},
+        {kMapPicturePath, Format::Jpeg},    {kInfoBarPicturePath, Format::Png},
+        {kWinPicturePath, Format::Png},     {kLosePicturePath, Format::Png},
         {kFontPath, Format::TrueType},
     };
     for (StateId id = 1; id <= kStateCount; ++id) {
@@ -269,10 +269,10 @@ TEST_F(ArtTest, FullScreenPicturesCoverWhatTheGameDrawsThem) {
     };
     // The start picture is drawn at (0, 20) and must hide whatever was on screen before.
     const SizeCase cases[] = {
-        {"img/mapaBrasil.jpg", 600, 600},
-        {"img/pergaminhoEstados.jpg", 600, 600},
-        {"img/telaInicial.jpg", 600, 580},
-        {"img/barraTopo.png", 600, 1},
+        {kMapPicturePath, 600, 600},
+        {kScrollPicturePath, 600, 600},
+        {kStartPicturePath, 600, 580},
+        {kTopBarPicturePath, 600, 1},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -421,7 +421,7 @@ TEST_F(ArtTest, OverlaysLeaveTheMapVisible) {
         std::uint8_t hides; // alpha from which the overlay hides what is under it
     };
     const OverlayCase cases[] = {
-        {"img/barraInfo.png", 128}, {"img/telaWin.png", 200}, {"img/telaLose.png", 200}};
+        {kInfoBarPicturePath, 128}, {kWinPicturePath, 200}, {kLosePicturePath, 200}};
     for (const OverlayCase& c : cases) {
         SCOPED_TRACE(c.path);
         const Picture& pic = cachedPicture(c.path);
@@ -483,7 +483,7 @@ TEST_F(ArtTest, EveryFixedTextFitsTheWindow) {
 TEST_F(ArtTest, CountersStayOnTheInfoBarsOpaquePanel) {
     Fonts fonts;
     ASSERT_NE(fonts.small, nullptr);
-    const Picture& bar = cachedPicture("img/barraInfo.png");
+    const Picture& bar = cachedPicture(kInfoBarPicturePath);
     ASSERT_FALSE(bar.empty());
     constexpr int kX = 113;
     const int lineHeight = al_get_font_line_height(fonts.small);
@@ -509,7 +509,7 @@ TEST_F(ArtTest, CountersStayOnTheInfoBarsOpaquePanel) {
 
 TEST_F(ArtTest, InfoBarLooksTheSameHoweverOftenItIsDrawnAgain) {
     // The bar is drawn over itself after every click: a half-transparent pixel would darken.
-    const Picture& bar = cachedPicture("img/barraInfo.png");
+    const Picture& bar = cachedPicture(kInfoBarPicturePath);
     ASSERT_FALSE(bar.empty());
     int partial = 0;
     for (int y = 0; y < bar.height; ++y) {
@@ -527,7 +527,7 @@ TEST_F(ArtTest, EndScreensDarkenTheLineOfTheirPrompt) {
     const int x0 = 113, y0 = 565;
     const int x1 = x0 + al_get_text_width(fonts.small, prompt);
     const int y1 = std::min(y0 + al_get_font_line_height(fonts.small), kWindow);
-    for (const char* path : {"img/telaWin.png", "img/telaLose.png"}) {
+    for (const char* path : {kWinPicturePath, kLosePicturePath}) {
         SCOPED_TRACE(path);
         const Picture& pic = cachedPicture(path);
         ASSERT_FALSE(pic.empty());
@@ -546,7 +546,7 @@ TEST_F(ArtTest, EndScreensDarkenTheLineOfTheirPrompt) {
 TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
     // The small map on the start picture stays clear of the window's right edge: its light land
     // and lit states are far brighter in red than the green ground and the map's shadow.
-    const Picture& start = cachedPicture("img/telaInicial.jpg");
+    const Picture& start = cachedPicture(kStartPicturePath);
     ASSERT_FALSE(start.empty());
     int mapRight = -1;
     for (int y = 200; y < start.height; ++y) {
@@ -564,7 +564,7 @@ TEST_F(ArtTest, PicturesKeepAMarginAroundWhatTheyHold) {
     const char* prompt = "Clique para jogar novamente!";
     int bx, by, bw, bh;
     al_get_text_dimensions(fonts.small, prompt, &bx, &by, &bw, &bh);
-    for (const char* path : {"img/telaWin.png", "img/telaLose.png"}) {
+    for (const char* path : {kWinPicturePath, kLosePicturePath}) {
         SCOPED_TRACE(path);
         const Picture& pic = cachedPicture(path);
         ASSERT_FALSE(pic.empty());
@@ -759,9 +759,9 @@ TEST_F(ArtTest, EveryMissedStateIsNamedWithoutCoveringAnother) {
             }
         }
     }
-    const Picture& lose = cachedPicture("img/telaLose.png");
-    const Picture& bar = cachedPicture("img/barraInfo.png");
-    const Picture& map = cachedPicture("img/mapaBrasil.jpg");
+    const Picture& lose = cachedPicture(kLosePicturePath);
+    const Picture& bar = cachedPicture(kInfoBarPicturePath);
+    const Picture& map = cachedPicture(kMapPicturePath);
     ASSERT_FALSE(lose.empty());
     ASSERT_FALSE(bar.empty());
     ASSERT_FALSE(map.empty());
@@ -851,13 +851,13 @@ TEST_F(ArtTest, EveryFixedTextReadsAgainstWhatIsUnderIt) {
     Fonts fonts;
     ASSERT_NE(fonts.small, nullptr);
     ASSERT_NE(fonts.large, nullptr);
-    const Picture& start = cachedPicture("img/telaInicial.jpg");
-    const Picture& top = cachedPicture("img/barraTopo.png");
-    const Picture& scroll = cachedPicture("img/pergaminhoEstados.jpg");
-    const Picture& map = cachedPicture("img/mapaBrasil.jpg");
-    const Picture& bar = cachedPicture("img/barraInfo.png");
-    const Picture& win = cachedPicture("img/telaWin.png");
-    const Picture& lose = cachedPicture("img/telaLose.png");
+    const Picture& start = cachedPicture(kStartPicturePath);
+    const Picture& top = cachedPicture(kTopBarPicturePath);
+    const Picture& scroll = cachedPicture(kScrollPicturePath);
+    const Picture& map = cachedPicture(kMapPicturePath);
+    const Picture& bar = cachedPicture(kInfoBarPicturePath);
+    const Picture& win = cachedPicture(kWinPicturePath);
+    const Picture& lose = cachedPicture(kLosePicturePath);
     for (const Picture* p : {&start, &top, &scroll, &map, &bar, &win, &lose}) {
         ASSERT_FALSE(p->empty());
     }
