@@ -1,5 +1,7 @@
 #include "game_window.h"
 
+#include "event_wait.h"
+
 GameWindow gameWindow{};
 
 void flipDisplay() {
@@ -34,7 +36,7 @@ void pauseShowingFrame(double seconds) {
     al_register_event_source(gameWindow.pauseQueue, source);
     for (double left = end - al_get_time(); left > 0; left = end - al_get_time()) {
         ALLEGRO_EVENT event;
-        if (al_wait_for_event_timed(gameWindow.pauseQueue, &event, static_cast<float>(left)) &&
+        if (waitForEvent(gameWindow.pauseQueue, &event, left) &&
             event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
             answerExposure(gameWindow.pauseQueue);
         }

@@ -1,5 +1,6 @@
 #include "screen_flow.h"
 
+#include "event_wait.h"
 #include "game_window.h"
 #include "round.h"
 
@@ -40,7 +41,7 @@ void runScreenFlow() {
 ClickPosition waitForClick() {
     for (;;) {
         ALLEGRO_EVENT event;
-        al_wait_for_event(gameWindow.eventQueue, &event);
+        waitForEvent(gameWindow.eventQueue, &event, -1);
         if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN) {
             return ClickPosition{event.mouse.x, event.mouse.y};
         }

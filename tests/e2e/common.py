@@ -25,6 +25,8 @@ PRINT_DRAW = os.environ.get("QUIVARA_PRINT_DRAW", os.path.join(SOURCE, "build", 
 TIME_SHIM = os.environ.get("QUIVARA_TIME_SHIM", os.path.join(SOURCE, "build", "tools",
                                                              "time_shim.so"))
 SCREENS = os.environ.get("QUIVARA_SCREENS", os.path.join(SOURCE, "build", "screens"))
+# The browser tests save theirs as web-<name>.png beside these.
+SCREEN_PREFIX = os.environ.get("QUIVARA_SCREEN_PREFIX", "")
 os.environ.setdefault("QUIVARA_CLOSE_WINDOW", CLOSE_WINDOW)
 
 # A calendar second under which the game draws five states; any value works, the tests ask
@@ -42,7 +44,7 @@ PLAY_AGAIN = "Clique para jogar novamente!"
 
 def save(shot, name):
     os.makedirs(SCREENS, exist_ok=True)
-    shot.save(os.path.join(SCREENS, name + ".png"))
+    shot.save(os.path.join(SCREENS, SCREEN_PREFIX + name + ".png"))
 
 
 def draw_at(second):

@@ -20,8 +20,16 @@ class PlayedGames(unittest.TestCase):
     def assertCounters(self, shot, found, errors, hits):
         self.assertEqual(counters(shot, map_expected(found)), (errors, hits))
 
+    # The browser tests play the same games on the page (tests/web/test_web_play.py).
+    def new_session(self):
+        return Session(self)
+
+    def end_session(self, s):
+        self.assertEqual(s.close_and_status(), 0)
+        self.assertEqual(s.game.stderr_text(), "")
+
     def test_a_won_game_then_a_lost_game(self):
-        s = Session(self)
+        s = self.new_session()
         g = s.game
         drawn = s.drawn
         first_map = s.to_map(first=True)
@@ -111,8 +119,7 @@ class PlayedGames(unittest.TestCase):
 
         g.click(300, 300)
         s.wait_start(first=False)
-        self.assertEqual(s.close_and_status(), 0)
-        self.assertEqual(g.stderr_text(), "")
+        self.end_session(s)
 
 
 if __name__ == "__main__":

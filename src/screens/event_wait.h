@@ -1,0 +1,9 @@
+// The game's one way to wait for an event: the one place where a page in a browser differs.
+#pragma once
+
+#include <allegro5/allegro.h>
+
+// Takes the next event of `queue` into `event`, waiting at most `seconds` for one (a negative
+// value: for as long as it takes). Returns false when the time ran out first. In a browser the
+// wait gives the page back to the browser meanwhile, so that the tab stays responsive.
+bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds);

@@ -1,0 +1,36 @@
+"""What the page says when it cannot run the game: no data package, a file missing from it,
+a browser without WebGL or without WebAssembly. Never a blank canvas."""
+
+from common import wait_until
+from web_common import copy_of_web, open_page, served, unittest, web_main
+
+# (case, files left out of build/web, Chromium flags, script before the page, words expected)
+CASES = [
+    ("no quivara.data", ["quivara.data"], [], "",
+     ["O jogo não pôde ser carregado", "quivara.data"]),
+    # The game's own message, as on the desktop, for a file that is not in the package.
+    ("a file missing from the package", [], [],
+     "Object.defineProperty(window, 'Module', {configurable: true, set: function (m) {"
+     "  m.onRuntimeInitialized = function () { FS.unlink('/img/mapaBrasil.jpg'); };"
+     "  Object.defineProperty(window, 'Module', {value: m, writable: true});"
+     "}});",
+     ["quivara: 1 of the game's 61 files are missing or cannot be read in /:", "img/mapaBrasil.jpg"]),
+    ("no WebGL", [], ["--disable-webgl", "--disable-3d-apis"], "", ["WebGL"]),
+    ("no WebAssembly", [], [], "delete window.WebAssembly;", ["WebAssembly"]),
+]
+
+
+class PageMessages(unittest.TestCase):
+    def test_each_failure_shows_a_message(self):
+        for case, leave_out, flags, script, words in CASES:
+            with self.subTest(case=case):
+                site = served(self, copy_of_web(self, leave_out))
+                page = open_page(self, site, before_load=script, flags=flags)
+                wait_until(lambda: page.message() != "", 60, f"a message for {case}")
+                message = page.message()
+                for word in words:
+                    self.assertIn(word, message)
+
+
+if __name__ == "__main__":
+    web_main()

@@ -1,0 +1,31 @@
+"""The start screen on the page is the Linux game's start screen, pixel for pixel (the same
+files through the same loader; the canvas compared one pixel for one)."""
+
+import numpy as np
+
+from common import Session, save, start_expected, start_mask, P
+from web_common import WebSession, unittest, web_main
+
+
+class StartScreen(unittest.TestCase):
+    def test_the_page_shows_the_linux_start_screen(self):
+        linux = Session(self).wait_start()
+        save(linux, "linux-start")
+        page = WebSession(self)
+        web = page.wait_start()
+        save(web, "start")
+        a = np.asarray(linux, np.int16)
+        b = np.asarray(web, np.int16)
+        diff = np.abs(a - b).max(axis=2)
+        # The pictures (JPEG and PNG) and the prompt's TrueType text: every pixel within a few
+        # levels of the desktop's, the text's edges included.
+        near = (diff <= 8).mean()
+        print(f"\nstart screen, page against Linux: {near:.5f} of pixels within 8 levels, "
+              f"largest difference {diff.max()}, mean {diff.mean():.3f}")
+        self.assertGreaterEqual(near, 0.999, "the page's start screen differs from Linux's")
+        self.assertGreaterEqual(P.match(web, start_expected(), start_mask()), 0.97)
+        page.no_failure()
+
+
+if __name__ == "__main__":
+    web_main()

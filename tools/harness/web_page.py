@@ -1,0 +1,174 @@
+"""Drive the browser version of Quivara: build/web served from 127.0.0.1 by Python's http.server
+on a free port, opened in Debian's headless Chromium through chromedriver and Selenium. Used by
+the browser tests and the benchmark.
+
+    with Site("build/web") as site:                 # serves the folder on a free port
+        page = Page(site.url("index.html"), second=1700000000)   # Date.now() reads that second
+        page.wait_screen(lambda im: ..., "the start screen", timeout=60)
+        page.click(300, 300)                        # canvas point; button 1, 2 or 3 as xdotool's
+        page.wheel(300, 300)                        # one wheel notch down
+        shot = page.screenshot()                    # the canvas, 600x600, one pixel for one
+        page.js("return 1 + 1")
+        page.quit()
+
+The clicks are the browser's own input events (the DevTools protocol's Input domain), sent to
+the canvas's place on the page, as a mouse would.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+from io import BytesIO
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+# Headless, software WebGL, the page's own pixels one for one in sRGB, and nothing that would
+# reach the network (this machine has none).
+FLAGS = ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--no-first-run", "--disable-quic", "--force-device-scale-factor=1",
+         "--force-color-profile=srgb", "--window-size=800,900",
+         "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
+# xdotool's buttons, as the window tests number them, and the protocol's names.
+BUTTONS = {1: "left", 2: "middle", 3: "right"}
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """A folder served on 127.0.0.1 at a free port, from a thread of this process."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=os.path.abspath(folder))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path=""):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Page:
+    """One headless Chromium with a fresh profile, showing one page."""
+
+    def __init__(self, url, second=None, before_load="", flags=()):
+        self.profile = tempfile.mkdtemp(prefix="quivara-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in FLAGS + list(flags) + [f"--user-data-dir={self.profile}"]:
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        try:
+            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        except Exception:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        script = before_load
+        if second is not None:
+            # The game draws its states from the calendar second time() reads (Date.now).
+            script = f"Date.now = function () {{ return {int(second) * 1000}; }};\n" + script
+        if script:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": script})
+        self.driver.get(url)
+        self.origin = None
+
+    def js(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def canvas_origin(self):
+        """The canvas's top-left point in the page's CSS pixels (1 for 1 with the device's)."""
+        if self.origin is None:
+            rect = self.js("var r = document.getElementById('canvas').getBoundingClientRect();"
+                           "return [r.left, r.top, r.width, r.height];")
+            if rect[2:] != [600, 600]:
+                raise AssertionError(f"the canvas is {rect[2]}x{rect[3]} on the page, not 600x600")
+            self.origin = (rect[0], rect[1])
+        return self.origin
+
+    def screenshot(self, path=None):
+        x, y = self.canvas_origin()
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": False,
+            "clip": {"x": x, "y": y, "width": 600, "height": 600, "scale": 1}})
+        image = Image.open(BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        if image.size != (600, 600):
+            raise AssertionError(f"the canvas's screenshot is {image.size}, not 600x600")
+        if path:
+            image.save(path)
+        return image
+
+    def _mouse(self, kind, x, y, **extra):
+        ox, oy = self.canvas_origin()
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                    dict(type=kind, x=ox + x, y=oy + y, **extra))
+
+    def press(self, x, y, button=1):
+        self._mouse("mouseMoved", x, y)
+        self._mouse("mousePressed", x, y, button=BUTTONS[button], clickCount=1)
+
+    def release(self, x, y, button=1):
+        self._mouse("mouseReleased", x, y, button=BUTTONS[button], clickCount=1)
+
+    def click(self, x, y, button=1):
+        self.press(x, y, button)
+        self.release(x, y, button)
+
+    def wheel(self, x, y, notches=1):
+        self._mouse("mouseMoved", x, y)
+        self._mouse("mouseWheel", x, y, deltaX=0, deltaY=100 * notches)
+
+    def wait_screen(self, predicate, what, timeout=60, interval=0.05):
+        """Takes screenshots until predicate(image) holds; returns that image."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what} did not show within {timeout} s; "
+                                     f"the page said: {self.console()!r}")
+            time.sleep(interval)
+
+    def message(self):
+        """The page's message box, '' while hidden."""
+        return self.js("var m = document.getElementById('message');"
+                       "return m.style.display === 'block' ? m.textContent : '';")
+
+    def console(self):
+        try:
+            return [e["message"] for e in self.driver.get_log("browser")]
+        except Exception as e:  # the log is a help for messages, never the test itself
+            return [f"(no console log: {e})"]
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
