@@ -43,7 +43,8 @@ class Pause(unittest.TestCase):
         page.click(300, 300, button=3)
         self.assertLess(in_pause, 2.0, "the second click was not sent in the pause")
         save(shot, "memorise")
-        while time.monotonic() - started < 1.9:
+        # Every screenshot finished before 1.9 s shows the names without the prompt.
+        while True:
             shot = page.screenshot()
             if time.monotonic() - started >= 1.9:
                 break

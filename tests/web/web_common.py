@@ -41,10 +41,13 @@ def archives_missing():
 
 
 def web_main():
-    reason = archives_missing()
-    if reason:
-        print(f"skipped: {reason}")
-        sys.exit(3)
+    """Runs the module's tests, or skips them (status 3) when the page could not be built for
+    want of the third-party archives (scripts/package web then leaves no build/web)."""
+    if not os.path.exists(os.path.join(WEB, "quivara.wasm")):
+        reason = archives_missing()
+        if reason:
+            print(f"skipped: {reason}")
+            sys.exit(3)
     unittest.main(verbosity=2)
 
 
