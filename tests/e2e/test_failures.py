@@ -1,13 +1,15 @@
 """Start-up failures: img/ or some of its files missing or damaged, pictures that cannot become
 textures, and no display to open. Each ends the game with status 1 and its message on stderr
-alone."""
+alone. In the sanitizer build (label sanitized) the same runs have the leak check on: stderr
+holding the message alone means no sanitizer report either."""
 
 import glob
 import os
 import shutil
 import tempfile
 
-from common import BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, Xvfb, run_quiet, unittest
+from common import (BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, Xvfb, run_quiet, sanitized,
+                    unittest)
 
 # Every file the game reads, in the order it reads them.
 EVERY_FILE = STATE_CODES_PATHS
@@ -20,9 +22,10 @@ TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
 
 def run_game(folder, env=None, preload=()):
     """(status, stdout, stderr lines) of the game started in `folder`."""
+    env, preload = sanitized(env, preload)
     with Xvfb() as x:
         game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
-        status = game.wait_exit(30)
+        status = game.wait_exit()
         return status, game.stdout_text(), game.stderr_text().splitlines()
 
 
@@ -117,11 +120,11 @@ class NoTexture(unittest.TestCase):
 
 class NoDisplay(unittest.TestCase):
     def check(self, display):
-        env = dict(os.environ)
+        env = dict(os.environ, **sanitized()[0])
         env.pop("DISPLAY", None)
         if display is not None:
             env["DISPLAY"] = display
-        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT, timeout=30)
+        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT)
         self.assertEqual(status, 1)
         self.assertEqual(out, "")
         lines = err.splitlines()
