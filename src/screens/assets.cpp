@@ -1,6 +1,7 @@
 #include "assets.h"
 
 #include "game_files.h"
+#include "platform.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_ttf.h>
@@ -180,7 +181,7 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
 ALLEGRO_BITMAP* loadQuietly(const char* path) {
     std::fflush(stderr);
     int saved = dup(STDERR_FILENO);
-    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int nowhere = open(kNullDevice, O_WRONLY | kNoInherit);
     if (saved >= 0 && nowhere >= 0) {
         dup2(nowhere, STDERR_FILENO);
     }
