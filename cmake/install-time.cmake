@@ -28,7 +28,7 @@ macro(quivara_install_begin)
     set(QUIVARA_INSTALLED_DOC_DIR "${quivara_data}/doc/quivara")
     set(quivara_icons "${quivara_data}/icons/hicolor")
 
-    # Whichever sizes tools/build-img made.
+    # Whichever sizes the icon folder holds (the committed packaging/icons/ has 16 to 256).
     set(quivara_icon_files "")
     set(quivara_icon_folders "")
     foreach(size 16 22 24 32 48 64 96 128 192 256 512)
@@ -42,7 +42,7 @@ macro(quivara_install_begin)
         list(APPEND quivara_icon_folders "${quivara_icons}/scalable/apps")
     endif()
     if(NOT quivara_icon_files)
-        message(WARNING "quivara: no icon in ${QUIVARA_ICON_DIR}; run tools/build-img")
+        message(WARNING "quivara: no icon in ${QUIVARA_ICON_DIR}")
     endif()
 
     set(quivara_new_folders "")

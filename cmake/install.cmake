@@ -9,14 +9,13 @@
 #
 # The menu entry and the manual page name the installed paths: they are written when installing
 # (cmake/install-time.cmake). cmake -P <build>/uninstall.cmake removes a cmake --install copy.
-# img/ and the icons are made by tools/build-img (scripts/setup runs it before configuring).
+# img/ is made by tools/build-img (scripts/setup runs it); the icons are committed in packaging/icons/.
 
 include(GNUInstallDirs)
 
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH
     "Folder holding the game's pictures and font (made by tools/build-img)")
-set(QUIVARA_ICON_DIR "${CMAKE_SOURCE_DIR}/build/art/icons" CACHE PATH
-    "Folder holding the application icons as <N>x<N>/quivara.png (made by tools/build-img)")
+# QUIVARA_ICON_DIR: the committed icons, packaging/icons/ (set in the top CMakeLists.txt).
 set(QUIVARA_FONT_LICENSE "SHOWG-LICENSE.txt" CACHE STRING
     "File name, inside the img folder, of the font's licence")
 set(QUIVARA_APPSTREAM_ID "org.example.quivara")

@@ -35,7 +35,7 @@ endforeach()
 set(QUIVARA_WINDOWS_DIR "${CMAKE_SOURCE_DIR}/packaging/windows")
 set(QUIVARA_ICO "${CMAKE_BINARY_DIR}/generated/quivara.ico")
 add_custom_command(OUTPUT "${QUIVARA_ICO}"
-    COMMAND /usr/bin/python3 "${QUIVARA_WINDOWS_DIR}/make_ico.py" "${QUIVARA_ICO}"
+    COMMAND "${Python3_EXECUTABLE}" "${QUIVARA_WINDOWS_DIR}/make_ico.py" "${QUIVARA_ICO}"
         ${QUIVARA_ICO_PNGS}
     DEPENDS "${QUIVARA_WINDOWS_DIR}/make_ico.py" ${QUIVARA_ICO_PNGS}
     COMMENT "Making the game's Windows icon"

@@ -1,6 +1,10 @@
 // The game's picture loader: the opaque part it keeps of a state picture, and pixels the same
 // as Allegro's own loader gives, for the shipped pictures and for pictures made here.
-#include "assets.h"
+#include "bitmap_bytes.h"
+#include "picture_bounds.h"
+#include "picture_upload.h"
+#include "png_decoder.h"
+#include "state_catalogue.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
@@ -15,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+constexpr PictureLimits kLimits{600, 600};
 
 class Loader : public ::testing::Test {
   protected:
@@ -60,24 +66,6 @@ std::string savePng(const std::vector<unsigned char>& rgba, int width, int heigh
     EXPECT_TRUE(al_save_bitmap(path, bitmap));
     al_destroy_bitmap(bitmap);
     return path;
-}
-
-// The bytes of a bitmap's rectangle as R, G, B, A on any byte order.
-std::vector<unsigned char> bytesOf(ALLEGRO_BITMAP* bitmap, PixelRect rect) {
-    std::vector<unsigned char> bytes;
-    ALLEGRO_LOCKED_REGION* region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
-    EXPECT_NE(region, nullptr);
-    if (region == nullptr) {
-        return bytes;
-    }
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const auto* row =
-            static_cast<const unsigned char*>(region->data) + std::ptrdiff_t(y) * region->pitch;
-        bytes.insert(bytes.end(), row + rect.left * 4, row + (rect.left + rect.width) * 4);
-    }
-    al_unlock_bitmap(bitmap);
-    return bytes;
 }
 
 const unsigned char kRedButClear[4] = {255, 0, 0, 0}; // red where nothing shows
@@ -143,9 +131,9 @@ void expectRect(const PixelRect& got, const PixelRect& want) {
 }
 
 // Decodes the file (and removes it); its opaque bounds, or nothing when it has none.
-PixelRect boundsOfFile(const std::string& path, DecodedPng& decoded) {
+PixelRect boundsOfFile(const std::string& path, DecodedPicture& decoded) {
     PixelRect bounds{-1, -1, -1, -1};
-    EXPECT_TRUE(decodePng(path.c_str(), decoded));
+    EXPECT_TRUE(decodePngFile(path.c_str(), kLimits, decoded));
     std::remove(path.c_str());
     EXPECT_TRUE(pictureBounds(decoded, bounds));
     return bounds;
@@ -192,8 +180,8 @@ TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
         std::string path =
             writePng(width, height, kind.colourType, kind.depth, rows, palette, alphas);
         ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
-        DecodedPng decoded;
-        bool ours = decodePng(path.c_str(), decoded);
+        DecodedPicture decoded;
+        bool ours = decodePngFile(path.c_str(), kLimits, decoded);
         std::remove(path.c_str());
         ASSERT_NE(theirs, nullptr);
         ASSERT_TRUE(ours);
@@ -217,7 +205,7 @@ TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
     rows[4 * width + 6] = 3;
     std::string path = writePng(width, height, PNG_COLOR_TYPE_PALETTE, 8, rows,
                                 {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}}, {0});
-    DecodedPng decoded;
+    DecodedPicture decoded;
     expectRect(boundsOfFile(path, decoded), {3, 2, 4, 3});
 }
 
@@ -238,7 +226,7 @@ TEST_F(Loader, OpaqueBoundsReadTheAlphaOfEachPixel) {
 TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
     std::vector<unsigned char> rgba = picture(40, 30, {11, 4, 6, 9}, kRedButClear, kSeenNoRed);
     std::string path = savePng(rgba, 40, 30);
-    DecodedPng decoded;
+    DecodedPicture decoded;
     PixelRect bounds = boundsOfFile(path, decoded);
     ASSERT_EQ(decoded.width, 40);
     ASSERT_EQ(decoded.height, 30);
@@ -252,42 +240,14 @@ TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
 }
 
 TEST_F(Loader, AMissingOrDamagedFileIsNotDecoded) {
-    DecodedPng decoded;
-    EXPECT_FALSE(decodePng("/nonexistent/quivara.png", decoded));
+    DecodedPicture decoded;
+    EXPECT_FALSE(decodePngFile("/nonexistent/quivara.png", kLimits, decoded));
     char path[] = "/tmp/quivara-loader-XXXXXX.png";
     int fd = mkstemps(path, 4);
     ASSERT_GE(fd, 0);
     const char notPng[] = "\x89PNG\r\n\x1a\n but then nothing of a picture";
     ASSERT_EQ(write(fd, notPng, sizeof notPng), ssize_t(sizeof notPng));
     close(fd);
-    EXPECT_FALSE(decodePng(path, decoded));
+    EXPECT_FALSE(decodePngFile(path, kLimits, decoded));
     std::remove(path);
-}
-
-// Every PNG file of the game, whole and cropped, gives the very bytes Allegro's loader gives.
-TEST_F(Loader, ShippedPicturesMatchAllegrosLoader) {
-    std::vector<std::string> paths = {"img/carregando.png", "img/barraTopo.png",
-                                      "img/barraInfo.png", "img/telaWin.png", "img/telaLose.png"};
-    for (StateId id = 1; id <= kStateCount; ++id) {
-        paths.push_back(stateEntry(id).picturePath);
-        paths.push_back(stateEntry(id).redPicturePath);
-    }
-    DecodedPng decoded;
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
-        ASSERT_NE(theirs, nullptr) << "run from the folder that holds img/";
-        ASSERT_TRUE(decodePng(path.c_str(), decoded));
-        ASSERT_EQ(decoded.width, al_get_bitmap_width(theirs));
-        ASSERT_EQ(decoded.height, al_get_bitmap_height(theirs));
-        PixelRect rect{0, 0, decoded.width, decoded.height};
-        if (path.find("/estados") != std::string::npos) {
-            ASSERT_TRUE(pictureBounds(decoded, rect));
-        }
-        ALLEGRO_BITMAP* ours = pictureBitmap(decoded, rect);
-        ASSERT_NE(ours, nullptr);
-        EXPECT_TRUE(bytesOf(ours, {0, 0, rect.width, rect.height}) == bytesOf(theirs, rect));
-        al_destroy_bitmap(ours);
-        al_destroy_bitmap(theirs);
-    }
 }

@@ -3,21 +3,15 @@
 
 #include <allegro5/allegro.h>
 
-#include <fcntl.h>
-
 #include <string>
 
 #ifdef _WIN32
 // Direct3D, Allegro's driver on Windows, may lose every texture with its device (a screen lock,
 // Ctrl+Alt+Del): Allegro then restores them from the copies it keeps.
 constexpr int kTextureFlags = ALLEGRO_VIDEO_BITMAP;
-constexpr const char* kNullDevice = "NUL";
-constexpr int kNoInherit = O_NOINHERIT;
 #else
 // An X11 window never loses its textures, so Allegro need not keep a spare copy of each picture.
 constexpr int kTextureFlags = ALLEGRO_VIDEO_BITMAP | ALLEGRO_NO_PRESERVE_TEXTURE;
-constexpr const char* kNullDevice = "/dev/null";
-constexpr int kNoInherit = O_CLOEXEC;
 #endif
 
 // The message for a display that cannot be opened, ending in a newline.

@@ -21,7 +21,7 @@ from PIL import Image
 
 FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "bench",
                                                               "flip_shim.so"))
-ICONS = os.path.join(ROOT, "build", "art", "icons")
+ICONS = os.path.join(ROOT, "packaging", "icons")
 # Allegro's event types, as the flip shim logs the events the game's waits take.
 CLICK, CLOSE = 21, 42
 # How alike a frame shown again must be to the frame before: the tolerance of the other window

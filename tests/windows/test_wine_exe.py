@@ -53,7 +53,7 @@ class Executable(unittest.TestCase):
                 f.write(run(["wrestool", "-x", "--type=group_icon", "--name=1", EXE]))
             listing = run(["icotool", "-l", ico]).decode()
         sizes = sorted({int(w) for w in re.findall(r"--width=(\d+)", listing)})
-        source = os.environ.get("QUIVARA_ICON_DIR", os.path.join(SOURCE, "build", "art", "icons"))
+        source = os.environ.get("QUIVARA_ICON_DIR", os.path.join(SOURCE, "packaging", "icons"))
         made = sorted(n for n in (16, 24, 32, 48, 64, 128, 256)
                       if os.path.exists(os.path.join(source, f"{n}x{n}", "quivara.png")))
         print(f"icon sizes in quivara.exe: {sizes}")

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Build every picture of the game, the font and the credits into img/,
-and the desktop icons and a contact sheet into build/art/.
+the desktop icons into packaging/icons/ (committed) and a contact sheet
+into build/art/.
 
 Run from anywhere: /usr/bin/python3 tools/art/generate.py [--root DIR]
 """
@@ -102,15 +103,10 @@ def main():
     shutil.copyfile(screens.FONT, os.path.join(img_dir, "SHOWG.ttf"))
     credits.write(img_dir)
 
-    shape = icons.outline(state_polys)
-    for n in icons.SIZES:
-        d = os.path.join(art_dir, "icons", "%dx%d" % (n, n))
-        os.makedirs(d, exist_ok=True)
-        save_png(icons.png(shape, n), os.path.join(d, "quivara.png"))
-    d = os.path.join(art_dir, "icons", "scalable")
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "quivara.svg"), "w", encoding="utf-8") as f:
-        f.write(icons.svg(shape))
+    # The icons are committed (packaging/icons/): the build and the install
+    # take them from there.
+    icons.write(icons.outline(state_polys),
+                os.path.join(args.root, "packaging", "icons"), save_png)
 
     save_png(contact.sheet(pics), os.path.join(art_dir, "contact-sheet.png"))
 

@@ -1,5 +1,19 @@
 """The game's emblem for a desktop menu entry: a gold map of Brazil with
-a white star on a rounded green square, as PNGs and as SVG."""
+a white star on a rounded green square, as PNGs and as SVG.
+
+The icons are committed in packaging/icons/ (<N>x<N>/quivara.png and
+scalable/quivara.svg): the build takes the window icon from there and the
+install rules copy them, so that a fresh clone builds without the generator.
+tools/art/generate.py (tools/build-img) writes them there; run alone,
+
+    icons.py --check [DIR]     compares DIR (default packaging/icons) with
+                               what this code makes now (the art test)
+    icons.py --write [DIR]     writes them there
+"""
+
+import argparse
+import os
+import sys
 
 import numpy as np
 from PIL import Image, ImageDraw
@@ -9,7 +23,13 @@ from shapely.ops import unary_union
 import raster
 from screens import GOLD, star
 
-SIZES = (48, 64, 128, 256)
+# 16, 24 and 32 are for a Windows .ico and small desktop places; 48 and 64
+# are built into the game as its window icon.
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The committed folder, beside the other packaging files.
+COMMITTED = os.path.normpath(os.path.join(HERE, "..", "..", "packaging",
+                                          "icons"))
 GREEN = (0, 140, 64)
 DARK = (0, 80, 36)
 # Where the star sits, in map window pixels (about the capital).
@@ -96,3 +116,103 @@ def svg(shape, size=256):
         'stroke-width="1.5"/>\n'
         '</svg>\n').format(n=size, r=r, i=inset, w=size - 2 * inset,
                            ri=r - inset, d=" ".join(paths), st=st)
+
+
+def files(shape):
+    """{relative path: bytes-or-Image} of every icon: the PNGs as images,
+    the SVG as its text."""
+    out = {}
+    for n in SIZES:
+        out["%dx%d/quivara.png" % (n, n)] = png(shape, n)
+    out["scalable/quivara.svg"] = svg(shape)
+    return out
+
+
+def write(shape, folder, save_png):
+    """Writes every icon into folder (<N>x<N>/quivara.png, scalable/)."""
+    for rel, item in files(shape).items():
+        path = os.path.join(folder, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if isinstance(item, str):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(item)
+        else:
+            save_png(item, path)
+
+
+def check(shape, folder):
+    """The differences between folder and what the generator makes now,
+    as lines; none when they agree pixel for pixel and the SVG to the
+    letter. Files in folder that the generator does not make count too."""
+    problems = []
+    made = files(shape)
+    for rel, item in made.items():
+        path = os.path.join(folder, rel)
+        if not os.path.isfile(path):
+            problems.append("%s is missing" % rel)
+        elif isinstance(item, str):
+            with open(path, encoding="utf-8") as f:
+                if f.read() != item:
+                    problems.append("%s differs from the generator's" % rel)
+        else:
+            have = Image.open(path)
+            if have.mode != "RGBA" or have.size != item.size:
+                problems.append("%s is %s %dx%d, the generator makes RGBA "
+                                "%dx%d" % (rel, have.mode, *have.size,
+                                           *item.size))
+                continue
+            a = np.asarray(have, np.int16)
+            b = np.asarray(item, np.int16)
+            diff = np.abs(a - b)
+            if diff.any():
+                problems.append("%s differs from the generator's in %d "
+                                "pixels (at most %d)" % (
+                                    rel, int(diff.any(axis=2).sum()),
+                                    int(diff.max())))
+    for dirpath, _, names in os.walk(folder):
+        for name in names:
+            rel = os.path.relpath(os.path.join(dirpath, name), folder)
+            if rel.replace(os.sep, "/") not in made:
+                problems.append("%s is not made by the generator" % rel)
+    return problems
+
+
+def shape_from_data():
+    """Brazil's outline from the shipped warp and the pinned map data, as
+    generate.py computes it."""
+    import geodata
+    import mapgeom
+    from warp import Warp
+    warp = Warp.load(os.path.join(HERE, "warp.json"))
+    return outline(mapgeom.warped_states(warp, geodata.projected_states()))
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="The committed icons against "
+                                 "the generator.")
+    mode = ap.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--check", action="store_true")
+    mode.add_argument("--write", action="store_true")
+    ap.add_argument("folder", nargs="?", default=COMMITTED)
+    args = ap.parse_args(argv)
+    shape = shape_from_data()
+    if args.write:
+        write(shape, args.folder, lambda im, p: im.save(p, optimize=True))
+        print("icons: written to %s" % args.folder)
+        return 0
+    problems = check(shape, args.folder)
+    for line in problems:
+        print("icons: %s: %s" % (args.folder, line))
+    if problems:
+        print("icons: the committed icons are not the generator's; run "
+              "tools/build-img (it writes them into packaging/icons/) and "
+              "commit them")
+        return 1
+    print("icons: %s: %d files, as the generator makes them" % (
+        args.folder, len(files(shape))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, HERE)
+    sys.exit(main(sys.argv[1:]))
