@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "assets.h"
+#include "display_loss.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "platform.h"
@@ -86,6 +87,8 @@ void failOnLoads(const LoadFailures& failures) {
 } // namespace
 
 void startUp() {
+    // First: al_init already opens the display and starts Allegro's event thread.
+    endGameOnDisplayLoss();
     // al_init hands the library's shutdown to atexit and asks for the installed version.
     if (!al_init()) {
         failSetUp("initialise Allegro");

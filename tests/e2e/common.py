@@ -144,11 +144,12 @@ def counters(shot, background):
 
 
 class Session:
-    """One run of the game in its own Xvfb under a fixed calendar second."""
+    """One run of the game in its own Xvfb (or the one given) under a fixed calendar second."""
 
-    def __init__(self, test, second=SECOND, binary=BINARY, env=None, preload=(TIME_SHIM,)):
+    def __init__(self, test, second=SECOND, binary=BINARY, env=None, preload=(TIME_SHIM,),
+                 xvfb=None):
         self.test = test
-        self.x = Xvfb()
+        self.x = xvfb or Xvfb()
         extra = {"QUIVARA_TEST_TIME": str(second)}
         extra.update(env or {})
         self.game = Game(self.x, binary, cwd=ROOT, env=extra, preload=preload)
@@ -204,6 +205,40 @@ class Session:
     def close_and_status(self, timeout=15):
         self.game.close()
         return self.game.wait_exit(timeout)
+
+
+# The five waits of the game, each reached from the start: (name, reach(session)).
+def _at_start(s):
+    s.wait_start()
+
+
+def _at_memorise(s):
+    s.wait_start()
+    s.game.click(300, 300)
+    s.wait_memorise(prompt=True)
+
+
+def _at_map(s):
+    s.to_map()
+
+
+def _at_win(s):
+    s.to_map()
+    for state in s.drawn:
+        s.click_state(state)
+    s.wait_win(s.drawn)
+
+
+def _at_lose(s):
+    s.to_map()
+    s.click_state(s.drawn[0])
+    for state in not_drawn(s.drawn, 4):
+        s.click_state(state)
+    s.wait_lose(s.drawn[:1], s.drawn[1:])
+
+
+WAITS = (("start", _at_start), ("memorise", _at_memorise), ("map", _at_map), ("win", _at_win),
+         ("lose", _at_lose))
 
 
 def wait_until(condition, timeout, what):

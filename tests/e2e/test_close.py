@@ -2,42 +2,12 @@
 
 import time
 
-from common import Session, not_drawn, unittest
-
-
-def at_start(s):
-    s.wait_start()
-
-
-def at_memorise(s):
-    s.wait_start()
-    s.game.click(300, 300)
-    s.wait_memorise(prompt=True)
-
-
-def at_map(s):
-    s.to_map()
-
-
-def at_win(s):
-    s.to_map()
-    for state in s.drawn:
-        s.click_state(state)
-    s.wait_win(s.drawn)
-
-
-def at_lose(s):
-    s.to_map()
-    s.click_state(s.drawn[0])
-    for state in not_drawn(s.drawn, 4):
-        s.click_state(state)
-    s.wait_lose(s.drawn[:1], s.drawn[1:])
+from common import WAITS, Session, unittest
 
 
 class CloseRequest(unittest.TestCase):
     def test_each_wait(self):
-        for name, reach in (("start", at_start), ("memorise", at_memorise), ("map", at_map),
-                            ("win", at_win), ("lose", at_lose)):
+        for name, reach in WAITS:
             with self.subTest(wait=name):
                 s = Session(self)
                 reach(s)
