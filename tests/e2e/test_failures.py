@@ -1,6 +1,7 @@
 """Start-up failures: img/ or some of its files missing or damaged, pictures that cannot become
 textures, and no display to open. Each ends the game with status 1 and its message on stderr
-alone."""
+alone. In the sanitizer build (label sanitized) the same runs have the leak check on: stderr
+holding the message alone means no sanitizer report either."""
 
 import glob
 import os
@@ -11,7 +12,7 @@ import time
 import zlib
 
 from common import (BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, P, Xvfb, run_quiet,
-                    start_expected, start_mask, unittest)
+                    sanitized, start_expected, start_mask, unittest)
 
 # Every file the game reads, in the order it reads them.
 EVERY_FILE = STATE_CODES_PATHS
@@ -24,9 +25,10 @@ TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
 
 def run_game(folder, env=None, preload=()):
     """(status, stdout, stderr lines) of the game started in `folder`."""
+    env, preload = sanitized(env, preload)
     with Xvfb() as x:
         game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
-        status = game.wait_exit(30)
+        status = game.wait_exit()
         return status, game.stdout_text(), game.stderr_text().splitlines()
 
 
@@ -44,8 +46,9 @@ def wait_with_peak(game, timeout=60):
 
 def run_game_peak(folder):
     """(status, stdout, stderr lines, peak RSS in kB) of the game started in `folder`."""
+    env, preload = sanitized()
     with Xvfb() as x:
-        game = Game(x, BINARY, cwd=folder)
+        game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
         status, peak = wait_with_peak(game)
         return status, game.stdout_text(), game.stderr_text().splitlines(), peak
 
@@ -53,8 +56,9 @@ def run_game_peak(folder):
 def normal_peak_kb():
     """The peak resident memory of the game that starts with every file sound, once its first
     start screen shows, closed there."""
+    env, preload = sanitized()
     with Xvfb() as x:
-        game = Game(x, BINARY, cwd=ROOT)
+        game = Game(x, BINARY, cwd=ROOT, env=env, preload=preload)
         start, mask = start_expected(), start_mask()
         game.wait_screen(lambda s: P.match(s, start, mask) >= 0.97, "the first start screen",
                          timeout=60)
@@ -255,11 +259,11 @@ class NoTexture(unittest.TestCase):
 
 class NoDisplay(unittest.TestCase):
     def check(self, display):
-        env = dict(os.environ)
+        env = dict(os.environ, **sanitized()[0])
         env.pop("DISPLAY", None)
         if display is not None:
             env["DISPLAY"] = display
-        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT, timeout=30)
+        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT)
         self.assertEqual(status, 1)
         self.assertEqual(out, "")
         lines = err.splitlines()
