@@ -1,5 +1,5 @@
 # The browser build (Emscripten): Allegro on its SDL backend and the image and font libraries,
-# built by third_party/build-web into the folder QUIVARA_WEB_LIBS names. It stands in for the
+# built by third_party/build-web into the folder QUIVARA_WEB_LIBS names. They stand in for the
 # pkg-config modules of the desktop build under the same target names, so that the game's
 # sources and targets are the same on both.
 set(QUIVARA_WEB_LIBS "" CACHE PATH "Folder of the browser build's libraries (third_party/build-web)")
@@ -7,19 +7,25 @@ if(NOT EXISTS "${QUIVARA_WEB_LIBS}/built")
     message(FATAL_ERROR "quivara: no browser libraries in '${QUIVARA_WEB_LIBS}'; "
         "configure with -DQUIVARA_WEB_LIBS=$(third_party/build-web)")
 endif()
-set(lib "${QUIVARA_WEB_LIBS}/lib")
-add_library(PkgConfig::ALLEGRO INTERFACE IMPORTED)
-set_target_properties(PkgConfig::ALLEGRO PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include"
-    INTERFACE_LINK_LIBRARIES "${lib}/liballegro_monolith-static.a;${lib}/libfreetype.a;${lib}/libSDL2.a")
-foreach(module LIBPNG LIBJPEG)
-    add_library(PkgConfig::${module} INTERFACE IMPORTED)
-    set_target_properties(PkgConfig::${module} PROPERTIES
-        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include")
-endforeach()
-set_target_properties(PkgConfig::LIBPNG PROPERTIES
-    INTERFACE_LINK_LIBRARIES "${lib}/libpng16.a;${lib}/libz.a")
-set_target_properties(PkgConfig::LIBJPEG PROPERTIES INTERFACE_LINK_LIBRARIES "${lib}/libjpeg.a")
+# quivara_web_libraries(<PREFIX>): PkgConfig::<PREFIX> from that folder, for the modules the
+# desktop build asks pkg-config for (cmake/pkg_libraries.cmake calls it under Emscripten).
+function(quivara_web_libraries prefix)
+    set(lib "${QUIVARA_WEB_LIBS}/lib")
+    if(prefix STREQUAL "ALLEGRO")
+        set(libraries "${lib}/liballegro_monolith-static.a;${lib}/libfreetype.a;${lib}/libSDL2.a")
+    elseif(prefix STREQUAL "LIBPNG")
+        set(libraries "${lib}/libpng16.a;${lib}/libz.a")
+    elseif(prefix STREQUAL "LIBJPEG")
+        set(libraries "${lib}/libjpeg.a")
+    else()
+        message(FATAL_ERROR "quivara: the browser build has no library for ${prefix}")
+    endif()
+    add_library(PkgConfig::${prefix} INTERFACE IMPORTED)
+    set_target_properties(PkgConfig::${prefix} PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include"
+        INTERFACE_LINK_LIBRARIES "${libraries}")
+    set(${prefix}_INCLUDE_DIRS "${QUIVARA_WEB_LIBS}/include" PARENT_SCOPE)
+endfunction()
 
 # The game's link: quivara.js, quivara.wasm and quivara.data (the files of img/ at /img, where
 # the game looks for them). ASYNCIFY lets the game's waits give the page back to the browser
@@ -27,7 +33,6 @@ set_target_properties(PkgConfig::LIBJPEG PROPERTIES INTERFACE_LINK_LIBRARIES "${
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's files")
 function(quivara_web_game target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
-    target_link_libraries(${target} PRIVATE PkgConfig::LIBJPEG)
     target_link_options(${target} PRIVATE -sASYNCIFY -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1
         -sENVIRONMENT=web "SHELL:--preload-file ${QUIVARA_IMG_DIR}@/img")
 endfunction()

@@ -6,7 +6,6 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -56,37 +55,6 @@ void loadLoadingPicture(LoadFailures& failures);
 // texture (no later one could either).
 void loadRemainingAssets(LoadFailures& failures);
 
-// The pixels of a PNG file. An 8-bit palette file keeps one index a pixel, with each index's
-// R, G, B, A in `colours`; any other file gives 8-bit R, G, B, A bytes in that order (straight
-// alpha), whatever its colour type and depth and the machine's byte order.
-struct DecodedPng {
-    int width = 0;
-    int height = 0;
-    bool indexed = false;
-    // width * height indices or R, G, B, A quadruples, row after row (the buffer may be longer:
-    // it is reused)
-    std::vector<unsigned char> pixels;
-    unsigned char colours[256][4] = {};
-};
-
-// False when the file is missing or is not a PNG that can be decoded. `out` keeps its buffer
-// from one call to the next, so that 52 decodes do not allocate 52 times.
-bool decodePng(const char* path, DecodedPng& out);
-
-// The smallest rectangle holding every pixel whose alpha (the 4th byte) is not 0; false, and
-// the rectangle untouched, when every pixel is fully transparent.
-struct PixelRect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-bool opaqueBounds(const unsigned char* rgba, int width, int height, PixelRect& bounds);
-
-// The same rectangle for a decoded picture of either kind.
-bool pictureBounds(const DecodedPng& picture, PixelRect& bounds);
-
-// A bitmap of the kind the new-bitmap flags ask for (a texture at start-up) holding `rect` of
-// the decoded pixels, the colours multiplied by alpha as Allegro's own loader does for its
-// default blender. Null when no bitmap can be made.
-ALLEGRO_BITMAP* pictureBitmap(const DecodedPng& picture, const PixelRect& rect);
+// Releases every picture and font loaded so far, for a start-up that fails: destroying the
+// window would otherwise first copy each texture into memory.
+void releaseAssets();

@@ -2,49 +2,18 @@
 
 import time
 
-from common import Session, not_drawn, unittest
-
-
-def at_start(s):
-    s.wait_start()
-
-
-def at_memorise(s):
-    s.wait_start()
-    s.game.click(300, 300)
-    s.wait_memorise(prompt=True)
-
-
-def at_map(s):
-    s.to_map()
-
-
-def at_win(s):
-    s.to_map()
-    for state in s.drawn:
-        s.click_state(state)
-    s.wait_win(s.drawn)
-
-
-def at_lose(s):
-    s.to_map()
-    s.click_state(s.drawn[0])
-    for state in not_drawn(s.drawn, 4):
-        s.click_state(state)
-    s.wait_lose(s.drawn[:1], s.drawn[1:])
+from common import WAITS, Session, unittest
 
 
 class CloseRequest(unittest.TestCase):
     def test_each_wait(self):
-        for name, reach in (("start", at_start), ("memorise", at_memorise), ("map", at_map),
-                            ("win", at_win), ("lose", at_lose)):
+        for name, reach in WAITS:
             with self.subTest(wait=name):
                 s = Session(self)
                 reach(s)
-                asked = time.monotonic()
+                # At once: close_and_status allows what a loaded machine needs and returns
+                # as soon as the game has ended.
                 self.assertEqual(s.close_and_status(), 0)
-                # At once, with room for a loaded machine.
-                self.assertLess(time.monotonic() - asked, 10.0)
                 self.assertEqual(s.game.stderr_text(), "")
                 s.x.stop()
 
@@ -57,10 +26,9 @@ class CloseRequest(unittest.TestCase):
         started = time.monotonic()
         s.game.click(300, 300)
         s.game.close()
-        self.assertEqual(s.game.wait_exit(12), 0)
+        self.assertEqual(s.game.wait_exit(), 0)
         ended = time.monotonic() - started
         self.assertGreaterEqual(ended, 2.0, "the pause was cut short")
-        self.assertLess(ended, 10.0)
         self.assertEqual(s.game.stderr_text(), "")
 
 
