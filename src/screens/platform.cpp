@@ -8,8 +8,10 @@
 #endif
 
 std::string noDisplayMessage() {
-#ifdef _WIN32
+#if defined(_WIN32)
     return "quivara: no display could be opened (check the graphics driver)\n";
+#elif defined(__EMSCRIPTEN__)
+    return "quivara: no display could be opened (the browser gave the page no WebGL)\n";
 #else
     // Without an X server the mouse driver and the display are what fail first.
     const char* display = std::getenv("DISPLAY");

@@ -1,4 +1,5 @@
-// What differs between the systems the game is built for (Linux and Windows), each in one place.
+// What differs between the systems the game is built for (Linux, Windows and a browser page),
+// each in one place; the waits' difference in a page is in event_wait.cpp.
 #pragma once
 
 #include <allegro5/allegro.h>

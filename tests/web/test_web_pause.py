@@ -32,17 +32,13 @@ class Pause(unittest.TestCase):
         time.sleep(1.5)
         self.assertTrue(same(page.screenshot(), start), "a wheel notch left the start screen")
 
-        # The middle button starts the game; a right click in the pause is kept and ends the
-        # memorise wait once the prompt is up, so the map comes no sooner than 2 s after the
-        # moment before the first click was sent.
+        # The middle button starts the game; a right click made right after it, in the draw or
+        # the pause, is kept and ends the memorise wait once the prompt is up, so the map comes
+        # no sooner than 2 s after the moment before the first click was sent.
         clicked_at = page.js("return performance.now();")
         started = time.monotonic()
         page.click(300, 300, button=2)
-        shot = s.wait_memorise(prompt=False)
-        in_pause = time.monotonic() - started
         page.click(300, 300, button=3)
-        self.assertLess(in_pause, 2.0, "the second click was not sent in the pause")
-        save(shot, "memorise")
         # Every screenshot finished before 1.9 s shows the names without the prompt.
         while True:
             shot = page.screenshot()
@@ -52,6 +48,7 @@ class Pause(unittest.TestCase):
                              "the map came up during the pause")
             if P.match(shot, memorise_expected(), memorise_mask(s.drawn)) >= 0.97:
                 self.assertLessEqual(prompt_ink(shot), 150, "the prompt came before 2 s")
+                save(shot, "memorise")
         s.wait_map()
         waited = time.monotonic() - started
         shown_at = page.js("return performance.now();")
