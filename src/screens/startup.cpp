@@ -4,6 +4,7 @@
 #include "display_loss.h"
 #include "game_files.h"
 #include "game_window.h"
+#include "platform.h"
 #include "window_icon.h"
 
 #include <allegro5/allegro_font.h>
@@ -21,24 +22,25 @@
 
 namespace {
 
-[[noreturn]] void failSetUp(const char* what) {
-    std::fprintf(stderr, "quivara: could not %s\n", what);
+// Nothing of the game stays on the screen behind the message: the window goes first.
+[[noreturn]] void fail(const std::string& message) {
+    if (gameWindow.display != nullptr) {
+        // The textures first: the display's end would copy each of them into memory.
+        releaseAssets();
+        if (gameWindow.canvas != nullptr) {
+            al_set_target_bitmap(nullptr);
+            al_destroy_bitmap(gameWindow.canvas);
+            gameWindow.canvas = nullptr;
+        }
+        al_destroy_display(gameWindow.display);
+        gameWindow.display = nullptr;
+    }
+    reportStartUpFailure(message);
     std::exit(1);
 }
 
-// Without an X server the mouse driver and the display are what fail first.
-[[noreturn]] void failDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::fprintf(stderr, "quivara: no display could be opened: DISPLAY is not set; "
-                             "DISPLAY must name a running X display\n");
-    } else {
-        std::fprintf(stderr,
-                     "quivara: no display could be opened on DISPLAY=%s; "
-                     "DISPLAY must name a running X display\n",
-                     display);
-    }
-    std::exit(1);
+[[noreturn]] void failSetUp(const char* what) {
+    fail(std::string("quivara: could not ") + what + "\n");
 }
 
 // The folder the game looked in, for the messages: img/ is read from the working directory.
@@ -61,27 +63,23 @@ constexpr const char* kAdvice =
     std::string folder = workingDirectory();
     struct stat img {};
     if (stat("img", &img) != 0 || !S_ISDIR(img.st_mode)) {
-        std::fprintf(stderr, "quivara: there is no img folder in %s (%s)\n", folder.c_str(),
-                     kAdvice);
-        std::exit(1);
+        fail("quivara: there is no img folder in " + folder + " (" + kAdvice + ")\n");
     }
-    std::fprintf(stderr,
-                 "quivara: %zu of the game's %d files are missing or cannot be read in %s:\n",
-                 missing.size(), kGameFileCount, folder.c_str());
+    std::string message = "quivara: " + std::to_string(missing.size()) + " of the game's " +
+                          std::to_string(kGameFileCount) +
+                          " files are missing or cannot be read in " + folder + ":\n";
     for (const std::string& path : missing) {
-        std::fprintf(stderr, "  %s\n", path.c_str());
+        message += "  " + path + "\n";
     }
-    std::fprintf(stderr, "quivara: %s\n", kAdvice);
-    std::exit(1);
+    fail(message + "quivara: " + kAdvice + "\n");
 }
 
 constexpr const char* kNoTexture =
     "the OpenGL driver could not create a texture (check the graphics driver)";
 
 [[noreturn]] void failTexture(const std::string& path) {
-    std::fprintf(stderr, "quivara: %s was read but could not be made ready for the screen: %s\n",
-                 path.c_str(), kNoTexture);
-    std::exit(1);
+    fail("quivara: " + path +
+         " was read but could not be made ready for the screen: " + kNoTexture + "\n");
 }
 
 void failOnLoads(const LoadFailures& failures) {
@@ -106,7 +104,7 @@ void startUp() {
         failSetUp("initialise Allegro's image addon");
     }
     if (!al_install_mouse()) {
-        failDisplay();
+        fail(noDisplayMessage());
     }
     if (!al_init_font_addon() || !al_init_ttf_addon()) {
         failSetUp("initialise Allegro's font addons");
@@ -115,20 +113,17 @@ void startUp() {
     al_set_new_display_flags(ALLEGRO_GENERATE_EXPOSE_EVENTS);
     gameWindow.display = al_create_display(kWindowWidth, kWindowHeight);
     if (gameWindow.display == nullptr) {
-        failDisplay();
+        fail(noDisplayMessage());
     }
     setWindowIcon(gameWindow.display);
     gameWindow.eventQueue = al_create_event_queue();
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");
     }
-    // This window never loses its textures (X11), so Allegro need not keep a spare copy of
-    // each picture in memory.
-    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP | ALLEGRO_NO_PRESERVE_TEXTURE);
+    al_set_new_bitmap_flags(kTextureFlags);
     gameWindow.canvas = al_create_bitmap(kWindowWidth, kWindowHeight);
     if (gameWindow.canvas == nullptr) {
-        std::fprintf(stderr, "quivara: could not create the window's frame: %s\n", kNoTexture);
-        std::exit(1);
+        fail(std::string("quivara: could not create the window's frame: ") + kNoTexture + "\n");
     }
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);

@@ -17,8 +17,8 @@ import tempfile
 import time
 import unittest
 
-from install_test import (ADVICE, BUILD, ROOT_PATH, MenuLaunch, Xvfb, keep_install_record,
-                          run, run_on_terminal)
+from install_test import (ADVICE, BUILD, MUST_HAPPEN, ROOT_PATH, MenuLaunch, Xvfb,
+                          keep_install_record, run, run_on_terminal)
 
 SCREENS = os.path.join(BUILD, "screens")
 # The commands the launcher uses besides a dialog, and gio for the menu launch.
@@ -95,13 +95,13 @@ class LauncherDialog(unittest.TestCase):
         self.addCleanup(shutil.rmtree, path)
         with Xvfb() as x:
             game = MenuLaunch(x, self.entry, self.game, path=path)
-            deadline = time.monotonic() + 60
+            deadline = time.monotonic() + MUST_HAPPEN
             while (window := dialog_window(x)) is None:
                 if game.proc.poll() is not None:
                     self.fail(f"the launcher ended ({game.proc.returncode}) with no dialog:\n"
                               f"{game.stderr_text()}")
                 if time.monotonic() > deadline:
-                    game.fail("no dialog titled Quivara within 60 s")
+                    game.fail(f"no dialog titled Quivara within {MUST_HAPPEN:.0f} s")
                 time.sleep(0.05)
             text = self.dialog_text(game, tool).rstrip("\n").splitlines()
             shot = os.path.join(SCREENS, f"launcher-dialog-{name}.png")
@@ -113,7 +113,7 @@ class LauncherDialog(unittest.TestCase):
             time.sleep(0.5)
             self.assertIsNone(game.proc.poll(), "the launcher did not wait for the dialog")
             run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=x.env())
-            self.assertEqual(game.wait_exit(60), 1)
+            self.assertEqual(game.wait_exit(MUST_HAPPEN), 1)
             return text, game.stderr_text().splitlines(), height
 
     def test_the_message_in_the_desktops_dialog(self):
@@ -143,7 +143,7 @@ class LauncherDialog(unittest.TestCase):
         self.addCleanup(shutil.rmtree, path)
         with Xvfb() as x:
             game = MenuLaunch(x, self.entry, self.game, path=path)
-            self.assertEqual(game.wait_exit(60), 1)
+            self.assertEqual(game.wait_exit(MUST_HAPPEN), 1)
             self.assertEqual(game.stderr_text(), self.without_img() + "\n")
 
     def test_ending_the_launcher_ends_the_game(self):
@@ -152,11 +152,11 @@ class LauncherDialog(unittest.TestCase):
         self.addCleanup(os.rename, self.img, self.kept_img)
         with Xvfb() as x:
             game = MenuLaunch(x, self.entry, self.game, path=ROOT_PATH)
-            game.wait_window(timeout=60)
+            game.wait_window(timeout=MUST_HAPPEN)
             games = [pid for pid in game.descendants() if game._exe(pid) == game.game_path]
             self.assertEqual(len(games), 1)
             game.proc.send_signal(signal.SIGTERM)
-            self.assertEqual(game.wait_exit(60), 128 + signal.SIGTERM)
+            self.assertEqual(game.wait_exit(MUST_HAPPEN), 128 + signal.SIGTERM)
 
             def gone():
                 try:
@@ -165,7 +165,7 @@ class LauncherDialog(unittest.TestCase):
                 except FileNotFoundError:
                     return True
 
-            deadline = time.monotonic() + 60
+            deadline = time.monotonic() + MUST_HAPPEN
             while not gone():
                 self.assertLess(time.monotonic(), deadline, "the game outlived its launcher")
                 time.sleep(0.05)
