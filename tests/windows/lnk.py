@@ -34,4 +34,8 @@ def read(path):
             else:
                 found[key] = data[at:at + count].decode("latin-1")
                 at += count
+    # Wine counts the closing NUL in each string's length.
+    for key in ("name", "relative_path", "working_dir", "arguments", "icon"):
+        if found[key] is not None:
+            found[key] = found[key].rstrip("\0")
     return found

@@ -123,7 +123,8 @@ class Installer(unittest.TestCase):
         self.assert_nothing_left()
 
     def test_silent_install_into_a_folder_given_with_d(self):
-        target = r"C:\Jogos de Geografia\Quivara"
+        # One word: Wine quotes an argument with spaces, and NSIS takes /D= unquoted only.
+        target = r"C:\Jogos\Quivara"
         self.install("/D=" + target)
         folder = self.prefix.unix_path(target)
         self.assertTrue(os.path.isfile(os.path.join(folder, "quivara.exe")))
