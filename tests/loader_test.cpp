@@ -1,16 +1,19 @@
-// The game's picture loader: the opaque part it keeps of a state picture, and pixels the same
-// as Allegro's own loader gives, for the shipped pictures and for pictures made here.
+// The game's picture decoders against Allegro's own loader, on files the test writes itself:
+// every kind of PNG file, interlaced and not, palettes short and long, and JPEG files; and the
+// part the game keeps of a state picture. No display: every bitmap is made in memory.
 #include "bitmap_bytes.h"
+#include "jpeg_decoder.h"
 #include "picture_bounds.h"
+#include "picture_files.h"
 #include "picture_upload.h"
 #include "png_decoder.h"
-#include "state_catalogue.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,37 +95,6 @@ const BoundsCase kBoundsCases[] = {
     {"nothing shows", 9, 5, {0, 0, 0, 0}, kRedButClear, kOpaque, false, {0, 0, 0, 0}},
 };
 
-// A PNG file of any colour type written with libpng: `rows` holds the file's own samples
-// (bytes, or big-endian pairs at depth 16), `palette` and `alphas` its PLTE and tRNS.
-std::string writePng(int width, int height, int colourType, int depth,
-                     const std::vector<unsigned char>& rows, const std::vector<png_color>& palette,
-                     const std::vector<unsigned char>& alphas) {
-    char path[] = "/tmp/quivara-loader-XXXXXX.png";
-    int fd = mkstemps(path, 4);
-    EXPECT_GE(fd, 0);
-    std::FILE* file = fdopen(fd, "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) {
-        png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    }
-    if (!alphas.empty()) {
-        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
-    }
-    png_write_info(png, info);
-    std::size_t rowBytes = rows.size() / height;
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, &rows[y * rowBytes]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return path;
-}
-
 void expectRect(const PixelRect& got, const PixelRect& want) {
     EXPECT_EQ(got.left, want.left);
     EXPECT_EQ(got.top, want.top);
@@ -139,60 +111,129 @@ PixelRect boundsOfFile(const std::string& path, DecodedPicture& decoded) {
     return bounds;
 }
 
-struct KindCase {
+// A palette of `count` colours, none of them black (the colour of an index past the palette).
+std::vector<png_color> palette(int count) {
+    std::vector<png_color> colours;
+    for (int i = 0; i < count; ++i) {
+        colours.push_back({static_cast<png_byte>(40 + i * 83 % 216),
+                           static_cast<png_byte>(30 + i * 57 % 226),
+                           static_cast<png_byte>(20 + i * 31 % 236)});
+    }
+    return colours;
+}
+
+// A tRNS chunk of `count` alphas: clear, half and see-through ones.
+Bytes alphas(int count) {
+    Bytes values;
+    for (int i = 0; i < count; ++i) {
+        values.push_back(static_cast<unsigned char>(i * 97 % 256));
+    }
+    return values;
+}
+
+struct PngKind {
     const char* what;
     int colourType;
     int depth;
-    int samplesPerPixel;
-    bool palette;
+    int paletteSize; // palette files only
+    int alphaCount;  // the tRNS chunk of a palette file, 0 for none
+    int key;         // the transparent grey level of a grey file, or -1
 };
 
-// The kinds of PNG file a picture generator may write; 4 x 3 pixels of each.
-const KindCase kKinds[] = {
-    {"8-bit palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, 1, true},
-    {"grey", PNG_COLOR_TYPE_GRAY, 8, 1, false},
-    {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, false},
-    {"RGB without alpha", PNG_COLOR_TYPE_RGB, 8, 3, false},
-    {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false},
+// Every colour type at every depth PNG allows, with and without transparency.
+const PngKind kPngKinds[] = {
+    {"grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, 0, 0, -1},
+    {"grey, 2 bits", PNG_COLOR_TYPE_GRAY, 2, 0, 0, -1},
+    {"grey, 4 bits", PNG_COLOR_TYPE_GRAY, 4, 0, 0, -1},
+    {"grey, 8 bits", PNG_COLOR_TYPE_GRAY, 8, 0, 0, -1},
+    {"grey, 16 bits", PNG_COLOR_TYPE_GRAY, 16, 0, 0, -1},
+    {"grey, 2 bits, one level transparent", PNG_COLOR_TYPE_GRAY, 2, 0, 0, 1},
+    {"grey, 4 bits, one level transparent", PNG_COLOR_TYPE_GRAY, 4, 0, 0, 9},
+    {"grey and alpha, 8 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 0, 0, -1},
+    {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 0, 0, -1},
+    {"RGB, 8 bits", PNG_COLOR_TYPE_RGB, 8, 0, 0, -1},
+    {"RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16, 0, 0, -1},
+    {"RGBA, 8 bits", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, 0, -1},
+    {"RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, 0, 0, -1},
+    {"palette, 1 bit", PNG_COLOR_TYPE_PALETTE, 1, 2, 0, -1},
+    {"palette, 2 bits", PNG_COLOR_TYPE_PALETTE, 2, 4, 0, -1},
+    {"palette, 4 bits", PNG_COLOR_TYPE_PALETTE, 4, 16, 0, -1},
+    {"palette, 8 bits", PNG_COLOR_TYPE_PALETTE, 8, 256, 0, -1},
+    {"palette, 2 bits, tRNS shorter than PLTE", PNG_COLOR_TYPE_PALETTE, 2, 4, 2, -1},
+    {"palette, 4 bits, short PLTE", PNG_COLOR_TYPE_PALETTE, 4, 5, 0, -1},
+    {"palette, 4 bits, tRNS longer than PLTE", PNG_COLOR_TYPE_PALETTE, 4, 5, 9, -1},
+    {"palette, 8 bits, tRNS shorter than PLTE", PNG_COLOR_TYPE_PALETTE, 8, 256, 7, -1},
+    {"palette, 8 bits, short PLTE", PNG_COLOR_TYPE_PALETTE, 8, 7, 0, -1},
+    {"palette, 8 bits, short PLTE, tRNS shorter still", PNG_COLOR_TYPE_PALETTE, 8, 7, 3, -1},
+    {"palette, 8 bits, tRNS as long as PLTE", PNG_COLOR_TYPE_PALETTE, 8, 7, 7, -1},
+    {"palette, 8 bits, tRNS longer than PLTE", PNG_COLOR_TYPE_PALETTE, 8, 7, 12, -1},
 };
+
+struct JpegKind {
+    const char* what;
+    JpegSpec spec;
+};
+
+const JpegKind kJpegKinds[] = {
+    {"colour, chroma halved", {13, 11, false, false, 2}},
+    {"colour, full chroma", {13, 11, false, false, 1}},
+    {"grey", {13, 11, true, false, 1}},
+    {"colour, progressive", {13, 11, false, true, 2}},
+    {"grey, progressive", {13, 11, true, true, 1}},
+    {"as large as the window", {600, 600, false, false, 2}},
+};
+
+// Our decode of the file, made a bitmap whole and cropped to what shows, against Allegro's
+// loader: the same bytes.
+void expectAllegrosPixels(const std::string& path, bool jpeg, int width, int height) {
+    ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
+    DecodedPicture decoded;
+    bool ours = jpeg ? decodeJpegFile(path.c_str(), kLimits, decoded)
+                     : decodePngFile(path.c_str(), kLimits, decoded);
+    std::remove(path.c_str());
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_TRUE(ours);
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
+    PixelRect whole{0, 0, width, height};
+    ALLEGRO_BITMAP* kept = pictureBitmap(decoded, whole);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(bytesOf(kept, whole) == bytesOf(theirs, whole));
+    al_destroy_bitmap(kept);
+    PixelRect shows{};
+    if (pictureBounds(decoded, shows)) {
+        kept = pictureBitmap(decoded, shows);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(bytesOf(kept, {0, 0, shows.width, shows.height}) == bytesOf(theirs, shows));
+        al_destroy_bitmap(kept);
+    }
+    al_destroy_bitmap(theirs);
+}
 
 } // namespace
 
-// A picture in any of these kinds gives the bytes Allegro's loader gives, and its opaque part.
+// Each kind, interlaced and not, odd-sized so that every pass of the interlacing ends inside
+// the picture.
 TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
-    const int width = 4, height = 3;
-    for (const KindCase& kind : kKinds) {
+    const int width = 13, height = 11;
+    for (bool interlaced : {false, true}) {
+        for (const PngKind& kind : kPngKinds) {
+            SCOPED_TRACE(std::string(kind.what) + (interlaced ? ", interlaced" : ""));
+            PngSpec spec = pngSpec(width, height, kind.colourType, kind.depth, interlaced);
+            spec.palette = palette(kind.paletteSize);
+            spec.paletteAlphas = alphas(kind.alphaCount);
+            spec.colourKey = kind.key >= 0;
+            spec.key.gray = static_cast<png_uint_16>(std::max(kind.key, 0));
+            expectAllegrosPixels(temporaryFile(pngBytes(spec), "png"), false, width, height);
+        }
+    }
+}
+
+TEST_F(Loader, EveryKindOfJpegMatchesAllegrosLoader) {
+    for (const JpegKind& kind : kJpegKinds) {
         SCOPED_TRACE(kind.what);
-        int bytesPerSample = kind.depth / 8;
-        std::vector<unsigned char> rows;
-        for (int i = 0; i < width * height * kind.samplesPerPixel * bytesPerSample; ++i) {
-            rows.push_back(static_cast<unsigned char>((i * 53 + 17) % 256));
-        }
-        std::vector<png_color> palette;
-        std::vector<unsigned char> alphas;
-        if (kind.palette) {
-            for (int i = 0; i < 12; ++i) {
-                rows[i] = static_cast<unsigned char>(i % 4);
-            }
-            palette = {{250, 0, 0}, {0, 120, 0}, {10, 20, 200}, {255, 255, 255}};
-            alphas = {0, 255, 128}; // the fourth colour stays opaque
-        }
-        std::string path =
-            writePng(width, height, kind.colourType, kind.depth, rows, palette, alphas);
-        ALLEGRO_BITMAP* theirs = al_load_bitmap(path.c_str());
-        DecodedPicture decoded;
-        bool ours = decodePngFile(path.c_str(), kLimits, decoded);
-        std::remove(path.c_str());
-        ASSERT_NE(theirs, nullptr);
-        ASSERT_TRUE(ours);
-        ASSERT_EQ(decoded.width, width);
-        ASSERT_EQ(decoded.height, height);
-        PixelRect whole{0, 0, width, height};
-        ALLEGRO_BITMAP* kept = pictureBitmap(decoded, whole);
-        ASSERT_NE(kept, nullptr);
-        EXPECT_TRUE(bytesOf(kept, whole) == bytesOf(theirs, whole));
-        al_destroy_bitmap(kept);
-        al_destroy_bitmap(theirs);
+        expectAllegrosPixels(temporaryFile(jpegBytes(kind.spec), "jpg"), true, kind.spec.width,
+                             kind.spec.height);
     }
 }
 
@@ -200,11 +241,13 @@ TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
 // where entry 3 lies, read through the tRNS chunk.
 TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
     const int width = 9, height = 6;
-    std::vector<unsigned char> rows(width * height, 0);
-    rows[2 * width + 3] = 3;
-    rows[4 * width + 6] = 3;
-    std::string path = writePng(width, height, PNG_COLOR_TYPE_PALETTE, 8, rows,
-                                {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}}, {0});
+    PngSpec spec = pngSpec(width, height, PNG_COLOR_TYPE_PALETTE, 8);
+    spec.palette = {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}};
+    spec.paletteAlphas = {0};
+    spec.samples.assign(width * height, 0);
+    spec.samples[2 * width + 3] = 3;
+    spec.samples[4 * width + 6] = 3;
+    std::string path = temporaryFile(pngBytes(spec), "png");
     DecodedPicture decoded;
     expectRect(boundsOfFile(path, decoded), {3, 2, 4, 3});
 }
@@ -237,17 +280,4 @@ TEST_F(Loader, AFileWhoseAlphaAndRedDifferIsCroppedToWhatShows) {
     std::vector<unsigned char> corner = bytesOf(kept, {0, 0, 1, 1});
     EXPECT_EQ(corner, (std::vector<unsigned char>{0, 45, 100, 128}));
     al_destroy_bitmap(kept);
-}
-
-TEST_F(Loader, AMissingOrDamagedFileIsNotDecoded) {
-    DecodedPicture decoded;
-    EXPECT_FALSE(decodePngFile("/nonexistent/quivara.png", kLimits, decoded));
-    char path[] = "/tmp/quivara-loader-XXXXXX.png";
-    int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    const char notPng[] = "\x89PNG\r\n\x1a\n but then nothing of a picture";
-    ASSERT_EQ(write(fd, notPng, sizeof notPng), ssize_t(sizeof notPng));
-    close(fd);
-    EXPECT_FALSE(decodePngFile(path, kLimits, decoded));
-    std::remove(path);
 }

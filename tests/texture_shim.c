@@ -1,6 +1,10 @@
 /* Preloaded into the game by the window tests: OpenGL makes the first QUIVARA_TEST_TEXTURES
  * textures (glTexImage2D calls) as usual and refuses every later one with GL_OUT_OF_MEMORY,
- * as a driver without room for textures does. The game's own code runs unchanged. */
+ * as a driver without room for textures does. The game's own code runs unchanged.
+ *
+ * QUIVARA_TEST_LEAK  when set, each texture asked for allocates a block and drops it: a leak
+ *                    planted on the game's start-up path, to show that LeakSanitizer reports it
+ *                    through the suppressions of Mesa's own modules. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -14,6 +18,7 @@ typedef int GLsizei;
 
 static long allowed = -1;
 static GLenum pending = GL_NO_ERROR;
+static void* volatile plantedLeak;
 
 static long allowedTextures(void) {
     if (allowed < 0) {
@@ -25,6 +30,10 @@ static long allowedTextures(void) {
 
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                   GLint border, GLenum format, GLenum type, const void* pixels) {
+    if (getenv("QUIVARA_TEST_LEAK") != NULL) {
+        plantedLeak = malloc(4096);
+        plantedLeak = NULL;
+    }
     static void (*next)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
                         const void*) = NULL;
     if (allowedTextures() == 0) {

@@ -70,9 +70,14 @@ bool readHeader(png_structp png, png_infop info, const PictureLimits& limits, De
         return false;
     }
     png_set_user_limits(png, png_uint_32(limits.width), png_uint_32(limits.height));
-    // None of the game's pictures carries an ancillary chunk worth keeping; a huge one (text,
-    // a colour profile) is skipped instead of being read into memory.
+    // The pixels need no ancillary chunk but tRNS. libpng would read any other (text, a
+    // colour profile) into memory, one that claims 2 GB included, before finding the file
+    // short: they are skipped unread instead.
     png_set_chunk_malloc_max(png, 64 * 1024);
+#ifdef PNG_HANDLE_AS_UNKNOWN_SUPPORTED
+    // All but IHDR, PLTE, tRNS, IDAT and IEND.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#endif
 #if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
     // Checking the Adler-32 of all 28 MB that the state pictures inflate to costs a sixth of
     // their decode. Each chunk's CRC does not stand in for it: a file whose IDAT bits are

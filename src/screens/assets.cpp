@@ -118,3 +118,28 @@ void loadRemainingAssets(LoadFailures& failures) {
     assets.smallFont = loadFont(26, failures);
     assets.largeFont = loadFont(40, failures);
 }
+
+void releaseAssets() {
+    auto release = [](ALLEGRO_BITMAP*& bitmap) {
+        if (bitmap != nullptr) {
+            al_destroy_bitmap(bitmap);
+            bitmap = nullptr;
+        }
+    };
+    release(assets.loadingPicture);
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        release(assets.statePictures[id].bitmap);
+        release(assets.redStatePictures[id].bitmap);
+    }
+    for (ALLEGRO_BITMAP** screen :
+         {&assets.startPicture, &assets.topBarPicture, &assets.scrollPicture, &assets.mapPicture,
+          &assets.infoBarPicture, &assets.winPicture, &assets.losePicture}) {
+        release(*screen);
+    }
+    for (ALLEGRO_FONT** font : {&assets.smallFont, &assets.largeFont}) {
+        if (*font != nullptr) {
+            al_destroy_font(*font);
+            *font = nullptr;
+        }
+    }
+}

@@ -54,3 +54,7 @@ void loadLoadingPicture(LoadFailures& failures);
 // Goes on past a file that cannot be read; stops at the first picture that cannot become a
 // texture (no later one could either).
 void loadRemainingAssets(LoadFailures& failures);
+
+// Releases every picture and font loaded so far, for a start-up that fails: destroying the
+// window would otherwise first copy each texture into memory.
+void releaseAssets();

@@ -25,6 +25,13 @@ namespace {
 // Nothing of the game stays on the screen behind the message: the window goes first.
 [[noreturn]] void fail(const std::string& message) {
     if (gameWindow.display != nullptr) {
+        // The textures first: the display's end would copy each of them into memory.
+        releaseAssets();
+        if (gameWindow.canvas != nullptr) {
+            al_set_target_bitmap(nullptr);
+            al_destroy_bitmap(gameWindow.canvas);
+            gameWindow.canvas = nullptr;
+        }
         al_destroy_display(gameWindow.display);
         gameWindow.display = nullptr;
     }

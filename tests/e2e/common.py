@@ -14,8 +14,9 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 import numpy as np  # noqa: E402
 
 from quivara_harness import (GAME_FILES, GOLD, GREEN, NAME_RED, RED, STATE_CODES,  # noqa
-                             STATE_NAMES, WHITE, Game, HarnessError, Pictures, Xvfb,
-                             click_points, print_draw, run_quiet)
+                             STATE_NAMES, WHITE, MUST_HAPPEN, Game, HarnessError, Pictures,
+                             Xvfb, allowed, click_points, print_draw, run_quiet,
+                             sanitizer_runtime)
 
 BINARY = os.environ.get("QUIVARA_BINARY", os.path.join(SOURCE, "build", "quivara"))
 CLOSE_WINDOW = os.environ.get("QUIVARA_CLOSE_WINDOW", os.path.join(SOURCE, "build", "tools",
@@ -26,6 +27,34 @@ TIME_SHIM = os.environ.get("QUIVARA_TIME_SHIM", os.path.join(SOURCE, "build", "t
                                                              "time_shim.so"))
 SCREENS = os.environ.get("QUIVARA_SCREENS", os.path.join(SOURCE, "build", "screens"))
 os.environ.setdefault("QUIVARA_CLOSE_WINDOW", CLOSE_WINDOW)
+
+# The sanitizer build's game: the same tests, with leak checks, and Mesa's software driver kept
+# loaded to the end, so that the frames of its own leaks resolve to its name and its suppression
+# (tests/lsan.supp) matches them; unloaded first, they show as an unknown module that no
+# suppression can name.
+SANITIZED = sanitizer_runtime(BINARY) is not None
+LSAN_SUPPRESSIONS = os.environ.get("QUIVARA_LSAN_SUPPRESSIONS",
+                                   os.path.join(SOURCE, "tests", "lsan.supp"))
+MESA_DRIVER = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
+SANITIZER_ENV = {
+    # A small quarantine: ASan keeps freed blocks there, and its default 256 MiB would pass
+    # for growth in the soak's RSS check.
+    "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:quarantine_size_mb=16",
+    "LSAN_OPTIONS": f"suppressions={os.path.abspath(LSAN_SUPPRESSIONS)}:print_suppressions=0",
+    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+}
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error",
+                     "SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def sanitized(env=None, preload=()):
+    """(env, preload) for a run of the game: in the sanitizer build with SANITIZER_ENV and the
+    driver kept loaded; as given in the plain build."""
+    if not SANITIZED:
+        return dict(env or {}), list(preload)
+    driver = [MESA_DRIVER] if os.path.exists(MESA_DRIVER) else []
+    return dict(SANITIZER_ENV, **(env or {})), [*preload, *driver]
+
 
 # A calendar second under which the game draws five states; any value works, the tests ask
 # print_draw what it draws.
@@ -157,13 +186,13 @@ class Session:
         self.drawn = draw_at(second)
 
     # -- waits for each screen
-    def wait(self, expected, mask, what, timeout=20, level=0.97):
+    def wait(self, expected, mask, what, timeout=None, level=0.97):
         return self.game.wait_screen(shows(expected, mask, level), what, timeout=timeout)
 
-    def wait_start(self, first=True, timeout=20):
+    def wait_start(self, first=True, timeout=None):
         return self.wait(start_expected(first), start_mask(first), "the start screen", timeout)
 
-    def wait_memorise(self, prompt=None, timeout=10):
+    def wait_memorise(self, prompt=None, timeout=None):
         expected, mask = memorise_expected(), memorise_mask(self.drawn)
 
         def ready(shot):
@@ -173,7 +202,7 @@ class Session:
 
         return self.game.wait_screen(ready, "the memorise screen", timeout=timeout)
 
-    def wait_map(self, found=(), counts=None, timeout=10):
+    def wait_map(self, found=(), counts=None, timeout=None):
         """Waits for the map with the found states lit and, if given, the counters reading
         counts = (errors, hits)."""
         expected, mask = map_expected(found), map_mask()
@@ -185,10 +214,10 @@ class Session:
         return self.game.wait_screen(ready, f"the map with {list(found)} lit, counters {counts}",
                                      timeout=timeout)
 
-    def wait_win(self, found, timeout=10):
+    def wait_win(self, found, timeout=None):
         return self.wait(win_expected(found), end_mask(), "the win screen", timeout)
 
-    def wait_lose(self, found, missed, timeout=10):
+    def wait_lose(self, found, missed, timeout=None):
         return self.wait(lose_expected(found, missed), end_mask(), "the lose screen", timeout)
 
     def click_state(self, state, button=1):
@@ -202,7 +231,7 @@ class Session:
         self.game.click(300, 300)
         return self.wait_map()
 
-    def close_and_status(self, timeout=15):
+    def close_and_status(self, timeout=None):
         self.game.close()
         return self.game.wait_exit(timeout)
 
@@ -241,13 +270,15 @@ WAITS = (("start", _at_start), ("memorise", _at_memorise), ("map", _at_map), ("w
          ("lose", _at_lose))
 
 
-def wait_until(condition, timeout, what):
+def wait_until(condition, what, timeout=None):
+    """Polls condition() until it holds; a wait for what must happen (MUST_HAPPEN at least)."""
+    timeout = allowed(timeout)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if condition():
             return
         time.sleep(0.05)
-    raise AssertionError(f"{what} within {timeout} s")
+    raise AssertionError(f"{what} within {timeout:.0f} s")
 
 
 __all__ = [name for name in dir() if not name.startswith("__")] + ["unittest"]

@@ -1,13 +1,18 @@
 """Start-up failures: img/ or some of its files missing or damaged, pictures that cannot become
 textures, and no display to open. Each ends the game with status 1 and its message on stderr
-alone."""
+alone. In the sanitizer build (label sanitized) the same runs have the leak check on: stderr
+holding the message alone means no sanitizer report either."""
 
 import glob
 import os
 import shutil
+import struct
 import tempfile
+import time
+import zlib
 
-from common import BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, Xvfb, run_quiet, unittest
+from common import (BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, P, Xvfb, run_quiet,
+                    sanitized, start_expected, start_mask, unittest)
 
 # Every file the game reads, in the order it reads them.
 EVERY_FILE = STATE_CODES_PATHS
@@ -20,18 +25,109 @@ TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
 
 def run_game(folder, env=None, preload=()):
     """(status, stdout, stderr lines) of the game started in `folder`."""
+    env, preload = sanitized(env, preload)
     with Xvfb() as x:
         game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
-        status = game.wait_exit(30)
+        status = game.wait_exit()
         return status, game.stdout_text(), game.stderr_text().splitlines()
 
 
+def wait_with_peak(game, timeout=60):
+    """Waits for the game to end: (exit status, its peak resident memory in kB)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pid, status, usage = os.wait4(game.proc.pid, os.WNOHANG)
+        if pid == game.proc.pid:
+            game.proc.returncode = game.status = os.waitstatus_to_exitcode(status)
+            return game.status, usage.ru_maxrss
+        time.sleep(0.02)
+    game.fail(f"the game did not end within {timeout} s")
+
+
+def run_game_peak(folder):
+    """(status, stdout, stderr lines, peak RSS in kB) of the game started in `folder`."""
+    env, preload = sanitized()
+    with Xvfb() as x:
+        game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
+        status, peak = wait_with_peak(game)
+        return status, game.stdout_text(), game.stderr_text().splitlines(), peak
+
+
+def normal_peak_kb():
+    """The peak resident memory of the game that starts with every file sound, once its first
+    start screen shows, closed there."""
+    env, preload = sanitized()
+    with Xvfb() as x:
+        game = Game(x, BINARY, cwd=ROOT, env=env, preload=preload)
+        start, mask = start_expected(), start_mask()
+        game.wait_screen(lambda s: P.match(s, start, mask) >= 0.97, "the first start screen",
+                         timeout=60)
+        game.close()
+        status, peak = wait_with_peak(game)
+        assert status == 0, status
+        return peak
+
+
+def png_chunks(data):
+    """A PNG file's chunks as [type, data] lists."""
+    chunks, at = [], 8
+    while at + 12 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.append([kind, data[at + 8:at + 8 + length]])
+        at += 12 + length
+    return chunks
+
+
+def png_file(chunks):
+    out = b"\x89PNG\r\n\x1a\n"
+    for kind, body in chunks:
+        out += struct.pack(">I", len(body)) + kind + body
+        out += struct.pack(">I", zlib.crc32(kind + body))
+    return out
+
+
+def with_size(data, width=None, height=None):
+    """The PNG file with its header's width or height changed, its CRC made right."""
+    chunks = png_chunks(data)
+    old_width, old_height = struct.unpack(">II", chunks[0][1][:8])
+    size = struct.pack(">II", old_width if width is None else width,
+                       old_height if height is None else height)
+    chunks[0][1] = size + chunks[0][1][8:]
+    return png_file(chunks)
+
+
+def idat_cut_short(data):
+    at = 8
+    for kind, body in png_chunks(data):
+        if kind == b"IDAT":
+            return data[:at + 8 + len(body) // 2]
+        at += 12 + len(body)
+    raise AssertionError("no IDAT")
+
+
+def palette_without_plte(data):
+    """The picture as an 8-bit palette file (IHDR and IDAT of one), its PLTE left out."""
+    chunks = png_chunks(data)
+    width, height = struct.unpack(">II", chunks[0][1][:8])
+    rows = b"".join(b"\0" + bytes(width) for _ in range(height))
+    return png_file([[b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)],
+                     [b"IDAT", zlib.compress(rows)], [b"IEND", b""]])
+
+
+def huge_chunk(data):
+    """A text chunk whose length says nearly 2 GB, right after the header."""
+    chunks = png_chunks(data)
+    text = bytearray(png_file([[b"tEXt", b"Comment\0" + b"x" * 64]])[8:])
+    text[0:4] = struct.pack(">I", 0x7FFFFFF0)
+    return png_file(chunks[:1]) + bytes(text) + png_file(chunks[1:])[8:]
+
+
 class Files(unittest.TestCase):
-    def folder_without(self, missing=(), damaged=(), img=True):
+    def folder_without(self, missing=(), damaged=(), img=True, replaced=None):
         """A folder (its real path, as the game reports it) whose img/ holds the game's files
         but `missing`, with `damaged` ones spoilt: a PNG cut off halfway (its start reads as a
-        picture, the rest is gone), a JPEG's data replaced after its first bytes (Allegro's
-        JPEG reader can take minutes over a JPEG cut short)."""
+        picture, the rest is gone), a JPEG's data replaced after its first bytes; and the
+        files of `replaced` ({path: bytes}) holding those bytes instead."""
         folder = os.path.realpath(tempfile.mkdtemp(prefix="quivara-img-"))
         self.addCleanup(shutil.rmtree, folder)
         if not img:
@@ -41,7 +137,10 @@ class Files(unittest.TestCase):
             if path in missing:
                 continue
             os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
-            if path in damaged:
+            if replaced and path in replaced:
+                with open(os.path.join(folder, path), "wb") as f:
+                    f.write(replaced[path])
+            elif path in damaged:
                 with open(os.path.join(ROOT, path), "rb") as f:
                     whole = f.read()
                 with open(os.path.join(folder, path), "wb") as f:
@@ -92,6 +191,49 @@ class Files(unittest.TestCase):
                     f"read in {folder}:"] + ["  " + path for path in named] + [ADVICE])
 
 
+    def test_hostile_pictures_are_named_as_files_that_cannot_be_read(self):
+        def original(path):
+            with open(os.path.join(ROOT, path), "rb") as f:
+                return f.read()
+        state, jpeg = "img/estados/AC.png", "img/mapaBrasil.jpg"
+        png, jpg = original(state), original(jpeg)
+        cases = [
+            ("a header claiming 16384 x 16384", state, with_size(png, 16384, 16384)),
+            ("one pixel wider than the window", state, with_size(png, 601, 1)),
+            ("width 0", state, with_size(png, width=0)),
+            ("height 0", state, with_size(png, height=0)),
+            ("the image data cut short", state, idat_cut_short(png)),
+            ("a palette file without its palette", state, palette_without_plte(png)),
+            ("a chunk nearly 2 GB long", state, huge_chunk(png)),
+            ("JPEG bytes in a .png", state, jpg),
+            ("a JPEG cut short", jpeg, jpg[:len(jpg) // 2]),
+            ("a JPEG without its end marker", jpeg, jpg[:-2]),
+            ("PNG bytes in a .jpg", jpeg, png),
+        ]
+        for what, path, data in cases:
+            with self.subTest(what):
+                folder = self.folder_without(replaced={path: data})
+                status, out, err, _ = run_game_peak(folder)
+                self.assertEqual(status, 1)
+                self.assertEqual(out, "")
+                self.assertEqual(err, [
+                    f"quivara: 1 of the game's 61 files are missing or cannot be read in "
+                    f"{folder}:", "  " + path, ADVICE])
+
+    def test_a_header_claiming_16384_squared_costs_under_10_mb(self):
+        """The game's peak resident memory with such a file in place of a state picture, over
+        its peak once it has started normally."""
+        with open(os.path.join(ROOT, "img/estados/AC.png"), "rb") as f:
+            hostile = with_size(f.read(), 16384, 16384)
+        folder = self.folder_without(replaced={"img/estados/AC.png": hostile})
+        normal = normal_peak_kb()
+        status, _, err, peak = run_game_peak(folder)
+        self.assertEqual(status, 1, err)
+        print(f"\npeak RSS: {peak} kB with the hostile header, {normal} kB started normally "
+              f"({(peak - normal) / 1024:+.1f} MiB)")
+        self.assertLess(peak, normal + 10 * 1024)
+
+
 class NoTexture(unittest.TestCase):
     """OpenGL refuses every texture after the first few (tests/texture_shim.c): the canvas that
     keeps the window's frame is the first texture, then one per picture in load order."""
@@ -117,11 +259,11 @@ class NoTexture(unittest.TestCase):
 
 class NoDisplay(unittest.TestCase):
     def check(self, display):
-        env = dict(os.environ)
+        env = dict(os.environ, **sanitized()[0])
         env.pop("DISPLAY", None)
         if display is not None:
             env["DISPLAY"] = display
-        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT, timeout=30)
+        status, out, err = run_quiet([BINARY], env=env, cwd=ROOT)
         self.assertEqual(status, 1)
         self.assertEqual(out, "")
         lines = err.splitlines()

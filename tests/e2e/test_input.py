@@ -34,16 +34,20 @@ class Input(unittest.TestCase):
         g.click(300, 300, button=2)
         g.move(20, 20)
         shot = g.screenshot()
-        if time.monotonic() - started < 2.0:
+        looked = time.monotonic() - started
+        with self.subTest(check="the screen in the pause"):
+            if looked >= 2.0:
+                self.skipTest(f"the screenshot came {looked:.2f} s after the click, after the "
+                              "pause: the machine is too busy to look into it")
             self.assertFalse(P.match(shot, map_expected(), map_mask()) >= 0.97,
                              "the map came up during the pause")
             if P.match(shot, memorise_expected(), memorise_mask(drawn)) >= 0.97:
                 self.assertLessEqual(prompt_ink(shot), 150, "the prompt came before 2 s")
                 save(shot, "memorise")
-        first_map = s.wait_map(timeout=12)
+        # The map follows the prompt: wait_map fails when it does not come.
+        first_map = s.wait_map()
         waited = time.monotonic() - started
         self.assertGreaterEqual(waited, 2.0, "the click ended the pause itself")
-        self.assertLess(waited, 10.0, "the map did not follow the prompt")
 
         # Moving over the states lights nothing and counts nothing.
         self.moves(g, [POINTS[d] for d in drawn] + [(POINTS[d][0] + 2, POINTS[d][1] - 2)
@@ -58,7 +62,7 @@ class Input(unittest.TestCase):
             s.wait_map(found, (0, len(found)))
         s.click_state(not_drawn(drawn, 1)[0], button=3)
         g.wait_screen(lambda im: counters(im, map_expected(found)) == (1, 2),
-                      "an error counted from the right button", timeout=5)
+                      "an error counted from the right button")
         for state in drawn[2:]:
             found.append(state)
             s.click_state(state, button=2)

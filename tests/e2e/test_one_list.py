@@ -69,7 +69,7 @@ class OneList(unittest.TestCase):
         os.mkdir(os.path.join(folder, "img"))
         with Xvfb() as x:
             game = Game(x, BINARY, cwd=folder)
-            status = game.wait_exit(30)
+            status = game.wait_exit()
             err = game.stderr_text()
         self.assertEqual(status, 1, err)
         named = [line.strip() for line in err.splitlines() if line.startswith("  ")]

@@ -48,7 +48,7 @@ class PlayedGames(unittest.TestCase):
         self.assertCounters(shot, found, 0, 1)
         s.click_state(drawn[0])
         shot = g.wait_screen(lambda im: counters(im, map_expected(found)) == (1, 1),
-                             "the error of a second click on a found state", timeout=5)
+                             "the error of a second click on a found state")
         self.assertGreaterEqual(P.match(shot, map_expected(found), map_mask()), 0.97)
         one_error = np.asarray(shot)[error_box]
 
@@ -83,7 +83,7 @@ class PlayedGames(unittest.TestCase):
             s.click_state(state)
             shot = g.wait_screen(
                 lambda im: counters(im, map_expected(found)) == (count, 1),
-                f"{count} error(s)", timeout=5)
+                f"{count} error(s)")
             # A wrong state lights nothing.
             self.assertGreaterEqual(P.match(shot, map_expected(found), map_mask()), 0.97)
             if count == 1:

@@ -7,23 +7,9 @@ pattern, with clicks outside the map's areas and on found states mixed in."""
 import os
 import tempfile
 
-from common import (OUTSIDE, POINTS, SECOND, Session, draw_at, end_mask, lose_expected,
-                    not_drawn, unittest, win_expected)
+from common import (OUTSIDE, POINTS, SANITIZER_REPORTS, SECOND, Session, draw_at, end_mask,
+                    lose_expected, not_drawn, sanitized, unittest, win_expected)
 
-SUPPRESSIONS = os.environ.get("QUIVARA_LSAN_SUPPRESSIONS",
-                              os.path.join(os.path.dirname(__file__), "..", "lsan.supp"))
-# Mesa's software driver stays loaded to the end, so that its frames in a leak report resolve
-# and its suppression can match.
-SWRAST = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
-SANITIZER_ENV = {
-    # A small quarantine: ASan keeps freed blocks there, and its default 256 MiB would pass
-    # for growth in the RSS check.
-    "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:quarantine_size_mb=16",
-    "LSAN_OPTIONS": f"suppressions={os.path.abspath(SUPPRESSIONS)}:print_suppressions=0",
-    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-}
-REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error",
-           "SUMMARY: UndefinedBehaviorSanitizer")
 MIB = 1024
 
 
@@ -49,21 +35,19 @@ class Soak(unittest.TestCase):
         clock = os.path.join(folder, "second")
         with open(clock, "w") as f:
             f.write(str(SECOND))
-        env = dict(SANITIZER_ENV, QUIVARA_TEST_TIME_FILE=clock, **(extra or {}))
-        preload = [os.environ.get("QUIVARA_TIME_SHIM")]
-        if os.path.exists(SWRAST):
-            preload.append(SWRAST)
+        env, preload = sanitized(dict(QUIVARA_TEST_TIME_FILE=clock, **(extra or {})),
+                                 [os.environ.get("QUIVARA_TIME_SHIM")])
         return Session(self, env=env, preload=preload), clock
 
     def assertNoReport(self, text):
-        for marker in REPORTS:
+        for marker in SANITIZER_REPORTS:
             self.assertNotIn(marker, text)
 
     def test_games_in_a_row(self):
         games = int(os.environ.get("QUIVARA_SOAK_GAMES", "25"))
         s, clock = self.sanitized_session()
         g = s.game
-        s.wait_start(first=True, timeout=60)
+        s.wait_start(first=True)
         rss = {}
         for game in range(1, games + 1):
             second = SECOND + 7919 * game
@@ -77,12 +61,12 @@ class Soak(unittest.TestCase):
                               for x, y in [(300, 300), (300, 300)] + clicks])
             if missed:
                 s.wait(lose_expected(found, missed), end_mask(),
-                       f"game {game} lost", timeout=30)
+                       f"game {game} lost")
             else:
                 s.wait(win_expected(found), end_mask(),
-                       f"game {game} won", timeout=30)
+                       f"game {game} won")
             g.click(300, 300)
-            s.wait_start(first=False, timeout=30)
+            s.wait_start(first=False)
             rss[game] = g.rss_kib()
             self.assertNoReport(g.stderr_text())
         self.assertEqual(s.close_and_status(60), 0, g.stderr_text()[-3000:])
@@ -99,9 +83,9 @@ class Soak(unittest.TestCase):
         # The time shim drops a 4096-byte block each time the game asks the clock: the
         # suppressions must let that report through.
         s, _ = self.sanitized_session({"QUIVARA_TEST_LEAK": "1"})
-        s.wait_start(first=True, timeout=60)
+        s.wait_start(first=True)
         s.game.click(300, 300)
-        s.wait_memorise(prompt=True, timeout=30)
+        s.wait_memorise(prompt=True)
         status = s.close_and_status(60)
         err = s.game.stderr_text()
         self.assertNotEqual(status, 0)

@@ -2,9 +2,11 @@
 corners too), pointer moves and rapid double clicks, across every screen. The game must stay
 up, show only its own screens, and play a known game exactly right afterwards.
 
-QUIVARA_STORM_PRESSES sets the number of presses (2000 by default); QUIVARA_STORM_SEED the
-random seed (by default the clock's second; printed at the start and in every failure, to replay
-it: the same seed makes the same presses as long as the game shows the same screens)."""
+By default it plays one storm for each seed of SEEDS, so that every run of a commit plays the
+same presses (as long as the game shows the same screens). QUIVARA_STORM_SEED=<number> plays
+that seed alone (to replay one); QUIVARA_STORM_SEED=random draws a new seed and prints it. The
+seed is printed at the start of each storm and in every failure. QUIVARA_STORM_PRESSES sets the
+number of presses of each storm (1000 by default)."""
 
 import os
 import random
@@ -13,6 +15,9 @@ import time
 from common import (GREEN, P, POINTS, PRINT_DRAW, RED, START_TEXT, prompt_ink,
                     Session, end_mask, map_mask, memorise_expected, memorise_mask, not_drawn,
                     np, run_quiet, save, start_expected, unittest, win_expected)
+
+# The storms of every run.
+SEEDS = (20261216, 1700000000)
 
 EDGES = ([(x, y) for x in (0, 599) for y in (0, 599)]
          + [(x, e) for x in range(0, 600, 37) for e in (0, 599)]
@@ -52,18 +57,42 @@ class Signatures:
         return best if best_score >= 0.97 else None
 
 
+def storm_seeds(wanted):
+    """The seeds to play for QUIVARA_STORM_SEED's value: SEEDS when it is unset or empty, a
+    new one for "random", else the number given."""
+    wanted = (wanted or "").strip()
+    if not wanted:
+        return list(SEEDS)
+    if wanted == "random":
+        return [random.SystemRandom().randrange(2 ** 32)]
+    if wanted.isdigit():
+        return [int(wanted)]
+    raise ValueError(f"QUIVARA_STORM_SEED={wanted!r}: give a number or random")
+
+
 class ClickStorm(unittest.TestCase):
     def test_storm_then_a_known_game(self):
-        presses = int(os.environ.get("QUIVARA_STORM_PRESSES", "2000"))
-        seed = int(os.environ.get("QUIVARA_STORM_SEED", str(int(time.time()))))
-        # Flushed at once, so that the seed is there even when the run is killed.
-        print(f"\nstorm: {presses} presses, seed {seed} (replay: QUIVARA_STORM_SEED={seed})",
-              flush=True)
-        try:
-            self.storm(presses, seed)
-        except AssertionError as e:
-            raise AssertionError(f"{e}\n(storm seed {seed}: replay with "
-                                 f"QUIVARA_STORM_SEED={seed})") from e
+        presses = int(os.environ.get("QUIVARA_STORM_PRESSES", "1000"))
+        for seed in storm_seeds(os.environ.get("QUIVARA_STORM_SEED")):
+            with self.subTest(seed=seed):
+                # Flushed at once, so that the seed is there even when the run is killed.
+                print(f"\nstorm: {presses} presses, seed {seed} "
+                      f"(replay: QUIVARA_STORM_SEED={seed})", flush=True)
+                try:
+                    self.storm(presses, seed)
+                except AssertionError as e:
+                    raise AssertionError(f"{e}\n(storm seed {seed}: replay with "
+                                         f"QUIVARA_STORM_SEED={seed})") from e
+
+    def test_the_seeds_a_run_plays(self):
+        self.assertEqual(storm_seeds(None), list(SEEDS))
+        self.assertEqual(storm_seeds(""), list(SEEDS))
+        self.assertEqual(storm_seeds("1234"), [1234])
+        drawn = storm_seeds("random")
+        self.assertEqual(len(drawn), 1)
+        self.assertNotIn(drawn[0], SEEDS)
+        with self.assertRaises(ValueError):
+            storm_seeds("soon")
 
     def storm(self, presses, seed):
         rng = random.Random(seed)
@@ -162,6 +191,7 @@ class ClickStorm(unittest.TestCase):
         s.wait(win_expected(s.drawn), end_mask(), "the win after the storm")
         self.assertEqual(s.close_and_status(), 0)
         self.assertEqual(g.stderr_text(), "")
+        s.x.stop()
 
 
 if __name__ == "__main__":

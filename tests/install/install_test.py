@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 
 from PIL import Image  # noqa: E402
 
-from quivara_harness import GAME_FILES, GREEN, Game, Pictures, Xvfb  # noqa: E402
+from quivara_harness import GAME_FILES, GREEN, MUST_HAPPEN, Game, Pictures, Xvfb  # noqa: E402
 
 from fresh_copy import export, the_commit  # noqa: E402
 
@@ -196,7 +196,7 @@ class MenuLaunch(Game):
         if launch.returncode != 0:
             raise AssertionError(f"gio launch {desktop_file} failed ({launch.returncode}):\n"
                                  f"{self.launch_output}")
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + MUST_HAPPEN
         while True:
             games = [pid for pid in self._children()
                      if pid not in before and self._exe(pid) == os.path.realpath(game_path)]
@@ -257,9 +257,9 @@ class LauncherChecks:
         pictures = Pictures(data_dir)
         expected = pictures.frame(GREEN, ["start", "topbar"])
         mask = ~pictures.box_mask([pictures.text_box(*START_PROMPT)])
-        game.wait_window(timeout=30)
+        game.wait_window()
         shot = game.wait_screen(lambda im: Pictures.match(im, expected, mask) >= 0.97,
-                                "the start screen", timeout=30)
+                                "the start screen")
         # Around (300, 300) of the window: the start picture drawn at (0, 20).
         start = Image.open(os.path.join(data_dir, "img", "telaInicial.jpg")).convert("RGB")
         for dx, dy in ((0, 0), (-40, 30), (50, -60)):
@@ -268,7 +268,7 @@ class LauncherChecks:
             self.assertLessEqual(max(abs(a - b) for a, b in zip(got, want)), 12,
                                  f"pixel ({300 + dx}, {300 + dy}): {got} vs {want}")
         game.close()
-        status = game.wait_exit(timeout=15)
+        status = game.wait_exit()
         self.assertEqual(status, 0, game.stderr_text())
 
     def check_desktop_entry(self, path, launcher, data_dir):
@@ -373,7 +373,7 @@ class StagedInstall(StagedCopy, LauncherChecks):
         copy = os.path.join(self.tmp, "lonely", "bin")
         os.makedirs(copy, exist_ok=True)
         shutil.copy(os.path.join(self.usr, "bin", "quivara"), copy)
-        status, out, err = run([os.path.join(copy, "quivara")], cwd="/", timeout=30)
+        status, out, err = run([os.path.join(copy, "quivara")], cwd="/")
         self.assertEqual((status, out), (1, ""))
         data = os.path.join(self.tmp, "lonely", "bin", "..", "share", "quivara")
         self.assertEqual(err, f"quivara: cannot enter the game's data folder {data}: "
@@ -476,7 +476,7 @@ class InstalledMessages(StagedCopy):
         with Xvfb() as x:
             game = Game(x, launcher, cwd="/", env={"QUIVARA_TEST_TIME": None,
                                                    "LD_PRELOAD": None})
-            status = game.wait_exit(timeout=30)
+            status = game.wait_exit()
             return status, game.stdout_text(), game.stderr_text()
 
     def test_messages_of_an_installed_copy_with_files_missing(self):

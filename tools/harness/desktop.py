@@ -26,10 +26,10 @@ import time
 
 from PIL import Image
 
-from quivara_harness import WINDOW_H, WINDOW_W, Game, HarnessError, run_quiet
+from quivara_harness import WINDOW_H, WINDOW_W, Game, HarnessError, allowed, run_quiet
 
 
-def _x(xvfb, argv, timeout=30):
+def _x(xvfb, argv, timeout=None):
     status, out, err = run_quiet(argv, env=xvfb.env(), timeout=timeout)
     if status != 0:
         raise HarnessError(f"{' '.join(argv[:3])} failed ({status}): {err.strip()}")
@@ -57,7 +57,8 @@ class WindowManager:
                      "--compositor=xrender"],
     }
 
-    def __init__(self, xvfb, kind, timeout=20):
+    def __init__(self, xvfb, kind, timeout=None):
+        timeout = allowed(timeout)
         self.xvfb = xvfb
         self.kind = kind
         env = xvfb.env()
@@ -80,7 +81,7 @@ class WindowManager:
 
     def running(self):
         status, out, _ = run_quiet(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                   env=self.xvfb.env(), timeout=10)
+                                   env=self.xvfb.env())
         return status == 0 and "window id" in out
 
     def log_text(self):
@@ -123,7 +124,8 @@ class Cover:
     its frame) where it likes, read back into .client and .frame. With `above`, the manager
     keeps it above every other window."""
 
-    def __init__(self, xvfb, box, margin=90, above=False, timeout=10):
+    def __init__(self, xvfb, box, margin=90, above=False, timeout=None):
+        timeout = allowed(timeout)
         x, y, w, h = box
         cx, cy, cw, ch = x + margin, y + margin, w - 2 * margin, h - 2 * margin
         title = f"cover {os.getpid()} {time.monotonic_ns()}"
@@ -136,13 +138,13 @@ class Cover:
         deadline = time.monotonic() + timeout
         while True:
             status, out, _ = run_quiet(["xdotool", "search", "--onlyvisible", "--name",
-                                        f"^{title}$"], env=xvfb.env(), timeout=10)
+                                        f"^{title}$"], env=xvfb.env())
             if status == 0 and out.split():
                 self.window = out.split()[0]
                 break
             if time.monotonic() > deadline:
                 self.remove()
-                raise HarnessError("the covering window did not show")
+                raise HarnessError(f"the covering window did not show within {timeout:.0f} s")
             time.sleep(0.05)
         if above:
             # Kept above the game, which a click on the game would raise otherwise.
@@ -220,8 +222,9 @@ class DesktopGame(Game):
         self.xdotool_script([f"mousemove {grip[0]} {grip[1]}", "mousedown 1", "sleep 0.1",
                              *[line + "\nsleep 0.1" for line in steps], "mouseup 1"])
 
-    def settled_place(self, quiet=0.3, timeout=10):
+    def settled_place(self, quiet=0.3, timeout=None):
         """The client area's place once it has stayed the same for `quiet` seconds."""
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         place, since = self.geometry()[:2], time.monotonic()
         while time.monotonic() < deadline:
@@ -231,7 +234,7 @@ class DesktopGame(Game):
                 place, since = now, time.monotonic()
             elif time.monotonic() - since >= quiet:
                 return place
-        self.fail(f"the window did not settle within {timeout} s")
+        self.fail(f"the window did not settle within {timeout:.0f} s")
 
     def put(self, target):
         """Moves the window's client area to `target` (screen pixels). A manager may take the
@@ -249,15 +252,16 @@ class DesktopGame(Game):
         if place != target:
             self.fail(f"the window could not be moved to {target} (it is at {place})")
 
-    def wait_at(self, test, what, timeout=10):
+    def wait_at(self, test, what, timeout=None):
         """Waits until test((x, y)) holds for the client area's place; returns the place."""
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         while True:
             place = self.geometry()[:2]
             if test(place):
                 return place
             if time.monotonic() > deadline:
-                self.fail(f"the window did not {what} within {timeout} s (at {place})")
+                self.fail(f"the window did not {what} within {timeout:.0f} s (at {place})")
             time.sleep(0.05)
 
     def switch_workspace(self, number):

@@ -1,6 +1,9 @@
 """Drive the real Quivara game in a private X server: used by the window tests, the benchmark
 and the install test. Plain functions and two classes; every wait has a timeout, and a wait
-that times out kills the game and the X server before it raises HarnessError.
+that times out kills the game and the X server before it raises HarnessError. A wait for what
+must happen (a window, a screen, an exit, a helper's end) allows at least MUST_HAPPEN seconds
+whatever timeout it is given, and returns as soon as it sees it: a busy machine is slow, not
+wrong.
 
     from quivara_harness import Xvfb, Game, Pictures, HarnessError
 
@@ -13,10 +16,10 @@ that times out kills the game and the X server before it raises HarnessError.
         game.click(300, 300)                       # window coordinates, xdotool button 1
         game.click(300, 300, button=3)             # xdotool 3 = Allegro's button 2
         game.move(10, 10); game.double_click(50, 50)
-        game.wait_screen(lambda im: ..., "the map", timeout=10)  # polls screenshots
+        game.wait_screen(lambda im: ..., "the map")  # polls screenshots
         game.rss_kib()                             # resident size from /proc
         game.close()                               # WM_DELETE_WINDOW via close_window
-        status = game.wait_exit(timeout=10)        # the exit status
+        status = game.wait_exit()                  # the exit status
         game.stderr_text()
 
 Xvfb(width=1024, height=768)   .display (":N"), .env() (a copy of os.environ with DISPLAY),
@@ -65,23 +68,35 @@ TITLE = "Quivara - ED (Lista)"
 WINDOW_X, WINDOW_Y, WINDOW_W, WINDOW_H = 175, 0, 600, 600
 
 
+# The least any wait for something that must happen allows, in seconds. On a shared machine
+# with every core busy a screen can take tens of seconds to come; a correct game must never fail
+# for it, and a wait ends as soon as it sees what it waits for.
+MUST_HAPPEN = 60.0
+
+
+def allowed(timeout=None):
+    """The seconds a wait allows: the timeout asked for, but never less than MUST_HAPPEN."""
+    return MUST_HAPPEN if timeout is None else max(float(timeout), MUST_HAPPEN)
+
+
 class HarnessError(AssertionError):
     """A wait that timed out or a helper that failed; the game and X server are already gone."""
 
 
-def run_quiet(argv, env=None, cwd=None, timeout=30):
+def run_quiet(argv, env=None, cwd=None, timeout=None):
     """Runs a program to its end; returns (status, stdout, stderr) as text."""
+    timeout = allowed(timeout)
     try:
         done = subprocess.run(argv, env=env, cwd=cwd, capture_output=True, text=True,
                               timeout=timeout, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired as e:
-        raise HarnessError(f"{argv[0]} did not end within {timeout} s") from e
+        raise HarnessError(f"{argv[0]} did not end within {timeout:.0f} s") from e
     return done.returncode, done.stdout, done.stderr
 
 
 def sanitizer_runtime(binary):
     """The path of the ASan runtime the binary links, or None."""
-    status, out, _ = run_quiet(["ldd", binary], timeout=30)
+    status, out, _ = run_quiet(["ldd", binary])
     if status != 0:
         return None
     m = re.search(r"libasan\.so\S*\s+=>\s+(\S+)", out)
@@ -110,7 +125,8 @@ class Xvfb:
     """A private X server, 1024x768x24, no TCP: on a free display number, the first free one
     of QUIVARA_TEST_DISPLAYS when that is set (see test_displays), else any (-displayfd)."""
 
-    def __init__(self, width=1024, height=768, timeout=20):
+    def __init__(self, width=1024, height=768, timeout=None):
+        timeout = allowed(timeout)
         self.games = []
         self.proc = None
         self._log = tempfile.TemporaryFile()
@@ -255,14 +271,15 @@ class Game:
             except ProcessLookupError:
                 pass
             self.proc.kill()
-            self.proc.wait(10)
+            self.proc.wait(allowed())
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=None):
         """Waits for the game to end; returns its exit status (negative: killed by signal)."""
+        timeout = allowed(timeout)
         try:
             self.status = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
-            self.fail(f"the game did not end within {timeout} s")
+            self.fail(f"the game did not end within {timeout:.0f} s")
         return self.status
 
     def _read(self, stream):
@@ -297,15 +314,16 @@ class Game:
         time.sleep(seconds)
         self.freeze()
 
-    def wait_stopped(self, timeout=10):
+    def wait_stopped(self, timeout=None):
         """Waits until the game's process is stopped (state T in /proc)."""
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             with open(f"/proc/{self.proc.pid}/stat") as f:
                 if f.read().rsplit(")", 1)[1].split()[0] in ("T", "t"):
                     return
             time.sleep(0.005)
-        self.fail(f"the game did not stop within {timeout} s")
+        self.fail(f"the game did not stop within {timeout:.0f} s")
 
     def rss_kib(self):
         with open(f"/proc/{self.proc.pid}/status") as f:
@@ -315,7 +333,7 @@ class Game:
         self.fail("no VmRSS in /proc")
 
     # -- X
-    def _x(self, argv, timeout=30, check=True):
+    def _x(self, argv, timeout=None, check=True):
         status, out, err = run_quiet(argv, env=self.xvfb.env(), timeout=timeout)
         if check and status != 0:
             self.fail(f"{' '.join(argv[:3])} failed ({status}): {err.strip()}")
@@ -328,7 +346,8 @@ class Game:
         ids = out.split()
         return ids[0] if status == 0 and ids else None
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=None):
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if not self.alive():
@@ -338,7 +357,7 @@ class Game:
             if self.window:
                 return self.window
             time.sleep(0.02)
-        self.fail(f"no window titled {self.title!r} within {timeout} s")
+        self.fail(f"no window titled {self.title!r} within {timeout:.0f} s")
 
     def geometry(self):
         """(x, y, width, height) of the window, from xwininfo."""
@@ -361,9 +380,10 @@ class Game:
             done = subprocess.run(["import", "-window", "root", "-crop",
                                    f"{WINDOW_W}x{WINDOW_H}+{x}+{y}", "-depth", "8", "ppm:-"],
                                   env=self.xvfb.env(),
-                                  capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
+                                  capture_output=True, timeout=allowed(),
+                                  stdin=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
-            self.fail("import did not end within 30 s")
+            self.fail(f"import did not end within {allowed():.0f} s")
         if done.returncode != 0:
             self.fail("import failed: " + done.stderr.decode(errors="replace"))
         image = Image.open(BytesIO(done.stdout)).convert("RGB")
@@ -395,13 +415,14 @@ class Game:
 
     def xdotool_script(self, lines, timeout=120):
         """Runs many xdotool commands in one process; '%W' in a line stands for the window."""
+        timeout = allowed(timeout)
         self._need_window()
         script = "\n".join(line.replace("%W", self.window) for line in lines) + "\n"
         try:
             done = subprocess.run(["xdotool", "-"], input=script.encode(), env=self.xvfb.env(),
                                   capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
-            self.fail(f"xdotool script did not end within {timeout} s")
+            self.fail(f"xdotool script did not end within {timeout:.0f} s")
         if done.returncode != 0:
             self.fail("xdotool script failed: " + done.stderr.decode(errors="replace"))
 
@@ -409,8 +430,9 @@ class Game:
         """Sends the window a close request (WM_DELETE_WINDOW) through close_window."""
         self._x([self.close_tool, self.title])
 
-    def wait_screen(self, predicate, what, timeout=15, interval=0.05, save_failure=None):
+    def wait_screen(self, predicate, what, timeout=None, interval=0.05, save_failure=None):
         """Polls screenshots until predicate(image) is true; returns that image."""
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         shot = None
         while True:
@@ -425,10 +447,11 @@ class Game:
             time.sleep(interval)
         path = save_failure or os.path.join(tempfile.gettempdir(), "quivara-wait-failure.png")
         shot.save(path)
-        self.fail(f"{what} did not show within {timeout} s (last screenshot: {path})")
+        self.fail(f"{what} did not show within {timeout:.0f} s (last screenshot: {path})")
 
-    def wait_stable(self, quiet=0.3, timeout=30):
+    def wait_stable(self, quiet=0.3, timeout=None):
         """Waits until the window shows the same pixels for `quiet` seconds; returns them."""
+        timeout = allowed(timeout)
         deadline = time.monotonic() + timeout
         last = self.screenshot()
         since = time.monotonic()
@@ -440,10 +463,10 @@ class Game:
                     return shot
             else:
                 last, since = shot, time.monotonic()
-        self.fail(f"the window did not settle within {timeout} s")
+        self.fail(f"the window did not settle within {timeout:.0f} s")
 
 
-def print_draw(binary, second, preload, timeout=30):
+def print_draw(binary, second, preload, timeout=None):
     """The five StateIds the model draws at the given calendar second (print_draw under the
     time shim)."""
     env = dict(os.environ)
@@ -460,7 +483,7 @@ def print_draw(binary, second, preload, timeout=30):
     return [int(v) for v in out.split()]
 
 
-def click_points(binary, timeout=30):
+def click_points(binary, timeout=None):
     """{StateId: (x, y)} well inside each click area, and 0: a point outside every area."""
     status, out, err = run_quiet([binary, "--points"], timeout=timeout)
     if status != 0:

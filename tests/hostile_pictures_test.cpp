@@ -1,0 +1,328 @@
+// Hostile picture files, made here: each is refused by the game's decoders, which are built
+// without Allegro, and none costs more than a few MB of memory, however large it claims to be.
+// Each decode runs in a child process, whose peak resident memory is read before and after.
+#include "jpeg_decoder.h"
+#include "picture_files.h"
+#include "png_decoder.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr PictureLimits kWindow{600, 600};
+// What a refused file may cost: the largest picture the game accepts takes 1.4 MB decoded.
+constexpr long kFewMegabytesKb = 4 * 1024;
+
+// A field of /proc/self/status in kB.
+long statusKb(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    std::size_t length = std::strlen(field);
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::atol(line + length + 1);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return value;
+}
+
+struct ChildDecode {
+    bool endedNormally;
+    bool decoded;
+    long grewKb; // how far the peak resident memory rose during the decode
+};
+
+// Decodes the file in a child process, as the game does by its extension. With `headroomKb`,
+// the child's address space is first limited to that much more than it uses.
+ChildDecode decodeInChild(const std::string& path, long headroomKb = -1) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (headroomKb >= 0) {
+            rlim_t bytes = rlim_t(statusKb("VmSize") + headroomKb) * 1024;
+            rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+        long before = statusKb("VmHWM");
+        DecodedPicture picture;
+        bool decoded = jpeg ? decodeJpegFile(path.c_str(), kWindow, picture)
+                            : decodePngFile(path.c_str(), kWindow, picture);
+        ChildDecode result{true, decoded, statusKb("VmHWM") - before};
+        ssize_t written = write(pipeEnds[1], &result, sizeof result);
+        _exit(written == ssize_t(sizeof result) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    ChildDecode result{false, false, 0};
+    ssize_t got = read(pipeEnds[0], &result, sizeof result);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != ssize_t(sizeof result) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result = ChildDecode{false, false, 0};
+    }
+    return result;
+}
+
+// PNG files: a picture that is fine but for what each case does to it.
+Bytes rgbaPng(int width, int height) {
+    return pngBytes(pngSpec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8));
+}
+
+Bytes withSize(Bytes file, std::uint32_t width, std::uint32_t height) {
+    std::vector<Chunk> chunks = pngChunks(file);
+    putBigEndian(chunks[0].data, 0, width);
+    putBigEndian(chunks[0].data, 4, height);
+    return pngFile(chunks);
+}
+
+Bytes claimingHugeSize() {
+    return withSize(rgbaPng(600, 4), 16384, 16384);
+}
+
+Bytes paletteClaimingHugeSize() {
+    PngSpec spec = pngSpec(600, 4, PNG_COLOR_TYPE_PALETTE, 8);
+    spec.palette.assign(256, png_color{1, 2, 3});
+    return withSize(pngBytes(spec), 16384, 16384);
+}
+
+Bytes widthZero() {
+    return withSize(rgbaPng(8, 8), 0, 8);
+}
+
+Bytes heightZero() {
+    return withSize(rgbaPng(8, 8), 8, 0);
+}
+
+Bytes wider() {
+    return rgbaPng(601, 1);
+}
+
+Bytes taller() {
+    return rgbaPng(1, 601);
+}
+
+// Cut halfway through its image data, with the end of the file gone too.
+Bytes idatCutShort() {
+    Bytes file = rgbaPng(64, 64);
+    std::vector<Chunk> chunks = pngChunks(file);
+    std::size_t idat = 8;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type == "IDAT") {
+            file.resize(idat + 8 + chunk.data.size() / 2);
+            return file;
+        }
+        idat += 12 + chunk.data.size();
+    }
+    return {};
+}
+
+Bytes paletteWithoutPlte() {
+    PngSpec spec = pngSpec(16, 16, PNG_COLOR_TYPE_PALETTE, 8);
+    spec.palette.assign(256, png_color{1, 2, 3});
+    std::vector<Chunk> chunks = pngChunks(pngBytes(spec));
+    std::vector<Chunk> kept;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type != "PLTE") {
+            kept.push_back(chunk);
+        }
+    }
+    return pngFile(kept);
+}
+
+// A chunk whose length field says nearly 2 GB, with the rest of the file after it.
+Bytes hugeChunk(const char* type) {
+    std::vector<Chunk> chunks = pngChunks(rgbaPng(16, 16));
+    chunks.insert(chunks.begin() + 1, Chunk{type, Bytes(64, 'x')});
+    Bytes file = pngFile(chunks);
+    putBigEndian(file, 8 + 12 + 13, 0x7ffffff0);
+    return file;
+}
+
+Bytes hugeTextChunk() {
+    return hugeChunk("tEXt");
+}
+
+Bytes hugeIdat() {
+    std::vector<Chunk> chunks = pngChunks(rgbaPng(16, 16));
+    std::size_t at = 8;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type == "IDAT") {
+            break;
+        }
+        at += 12 + chunk.data.size();
+    }
+    Bytes file = pngFile(chunks);
+    putBigEndian(file, at, 0x7fffffff);
+    return file;
+}
+
+Bytes onlyTheSignature() {
+    Bytes file = rgbaPng(8, 8);
+    file.resize(8);
+    return file;
+}
+
+// JPEG files.
+Bytes colourJpeg(int width, int height, bool progressive = false) {
+    return jpegBytes({width, height, false, progressive, 2});
+}
+
+Bytes jpegWithSize(unsigned width, unsigned height) {
+    Bytes file = colourJpeg(64, 48);
+    std::size_t frame = jpegFrame(file);
+    file[frame + 3] = static_cast<unsigned char>(height >> 8);
+    file[frame + 4] = static_cast<unsigned char>(height);
+    file[frame + 5] = static_cast<unsigned char>(width >> 8);
+    file[frame + 6] = static_cast<unsigned char>(width);
+    return file;
+}
+
+Bytes jpegClaimingHugeSize() {
+    return jpegWithSize(16384, 16384);
+}
+
+Bytes jpegWidthZero() {
+    return jpegWithSize(0, 48);
+}
+
+Bytes jpegWider() {
+    return colourJpeg(601, 8);
+}
+
+Bytes jpegCutShort() {
+    Bytes file = colourJpeg(64, 48);
+    file.resize(file.size() / 2);
+    return file;
+}
+
+Bytes progressiveJpegCutShort() {
+    Bytes file = colourJpeg(64, 48, true);
+    file.resize(file.size() / 2);
+    return file;
+}
+
+// Its end marker gone: the pixels are all there, the file is not.
+Bytes jpegWithoutItsEnd() {
+    Bytes file = colourJpeg(64, 48);
+    file.resize(file.size() - 2);
+    return file;
+}
+
+// The start of a JPEG and then no picture at all.
+Bytes jpegDamaged() {
+    Bytes file = colourJpeg(64, 48);
+    file.resize(4);
+    for (int i = 0; i < 100; ++i) {
+        file.insert(file.end(), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    }
+    return file;
+}
+
+Bytes jpegInAPng() {
+    return colourJpeg(16, 16);
+}
+
+Bytes pngInAJpeg() {
+    return rgbaPng(16, 16);
+}
+
+struct Hostile {
+    const char* what;
+    const char* extension;
+    Bytes (*make)();
+};
+
+const Hostile kHostile[] = {
+    {"a header claiming 16384 x 16384 RGBA", "png", claimingHugeSize},
+    {"a header claiming 16384 x 16384 in a palette", "png", paletteClaimingHugeSize},
+    {"one pixel wider than the window", "png", wider},
+    {"one pixel taller than the window", "png", taller},
+    {"width 0", "png", widthZero},
+    {"height 0", "png", heightZero},
+    {"the image data cut short", "png", idatCutShort},
+    {"a palette file without its palette", "png", paletteWithoutPlte},
+    {"a text chunk nearly 2 GB long", "png", hugeTextChunk},
+    {"an image data chunk nearly 2 GB long", "png", hugeIdat},
+    {"the signature alone", "png", onlyTheSignature},
+    {"JPEG bytes in a .png", "png", jpegInAPng},
+    {"a frame claiming 16384 x 16384", "jpg", jpegClaimingHugeSize},
+    {"a frame of width 0", "jpg", jpegWidthZero},
+    {"one pixel wider than the window", "jpg", jpegWider},
+    {"a JPEG cut short", "jpg", jpegCutShort},
+    {"a progressive JPEG cut short", "jpg", progressiveJpegCutShort},
+    {"a JPEG without its end marker", "jpg", jpegWithoutItsEnd},
+    {"a JPEG whose data is not a picture", "jpg", jpegDamaged},
+    {"PNG bytes in a .jpg", "jpg", pngInAJpeg},
+};
+
+} // namespace
+
+TEST(HostilePictures, AreRefusedInAFewMegabytes) {
+    for (const Hostile& file : kHostile) {
+        SCOPED_TRACE(std::string(file.what) + " (." + file.extension + ")");
+        std::string path = temporaryFile(file.make(), file.extension);
+        ChildDecode result = decodeInChild(path);
+        std::remove(path.c_str());
+        ASSERT_TRUE(result.endedNormally);
+        EXPECT_FALSE(result.decoded);
+        EXPECT_LE(result.grewKb, kFewMegabytesKb);
+    }
+}
+
+TEST(HostilePictures, AMissingFileIsRefused) {
+    DecodedPicture picture;
+    EXPECT_FALSE(decodePngFile("/nonexistent/quivara.png", kWindow, picture));
+    EXPECT_FALSE(decodeJpegFile("/nonexistent/quivara.jpg", kWindow, picture));
+}
+
+// The same files whole, as large as the window, decode in the child: what the cases above
+// change is what makes them refused.
+TEST(HostilePictures, TheirSoundOriginalsDecode) {
+    const struct {
+        const char* extension;
+        Bytes bytes;
+    } sound[] = {{"png", rgbaPng(600, 600)}, {"jpg", colourJpeg(600, 600)}};
+    for (const auto& file : sound) {
+        SCOPED_TRACE(file.extension);
+        std::string path = temporaryFile(file.bytes, file.extension);
+        ChildDecode result = decodeInChild(path);
+        std::remove(path.c_str());
+        ASSERT_TRUE(result.endedNormally);
+        EXPECT_TRUE(result.decoded);
+    }
+}
+
+// Memory that runs out is a file that cannot be read, never an abort: the child's address
+// space leaves too little room for a picture as large as the window.
+TEST(HostilePictures, MemoryRunningOutIsAFileThatCannotBeRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    const struct {
+        const char* extension;
+        Bytes bytes;
+    } large[] = {{"png", rgbaPng(600, 600)}, {"jpg", colourJpeg(600, 600)}};
+    for (const auto& file : large) {
+        SCOPED_TRACE(file.extension);
+        std::string path = temporaryFile(file.bytes, file.extension);
+        ChildDecode result = decodeInChild(path, 256);
+        std::remove(path.c_str());
+        ASSERT_TRUE(result.endedNormally);
+        EXPECT_FALSE(result.decoded);
+    }
+}
