@@ -23,12 +23,13 @@ import instructions
 import memory
 import startup
 import web
+import windows
 from processes import REPO, Bench
 from report import page
 
 # The measurements, in the order they run and their rows show. Another one is a module with a
 # function measure(bench) returning a report.Section, added here.
-CONCERNS = [startup, clicks, idle, memory, img_size, expose, web]
+CONCERNS = [startup, clicks, idle, memory, img_size, expose, windows, web]
 # Slow (valgrind), so run only when asked for with --only.
 ON_REQUEST = [instructions]
 
@@ -51,7 +52,8 @@ def options():
                              "start-up runs (before and after a change, in one run)")
     parser.add_argument("--only", action="append", default=[],
                         help="run only this measurement (startup, clicks, idle, memory, "
-                             "img_size, web, instructions); may be given more than once")
+                             "img_size, expose, windows, web, instructions); may be given more "
+                             "than once")
     parser.add_argument("--web-runs", type=int, default=5,
                         help="page loads of the browser version (build/web)")
     parser.add_argument("--keep-logs", action="store_true")

@@ -119,16 +119,9 @@ Bytes taller() {
 // Cut halfway through its image data, with the end of the file gone too.
 Bytes idatCutShort() {
     Bytes file = rgbaPng(64, 64);
-    std::vector<Chunk> chunks = pngChunks(file);
-    std::size_t idat = 8;
-    for (const Chunk& chunk : chunks) {
-        if (chunk.type == "IDAT") {
-            file.resize(idat + 8 + chunk.data.size() / 2);
-            return file;
-        }
-        idat += 12 + chunk.data.size();
-    }
-    return {};
+    std::size_t idat = pngChunkAt(file, "IDAT");
+    file.resize(idat + 8 + bigEndian(file, idat) / 2);
+    return file;
 }
 
 Bytes paletteWithoutPlte() {
@@ -145,30 +138,19 @@ Bytes paletteWithoutPlte() {
 }
 
 // A chunk whose length field says nearly 2 GB, with the rest of the file after it.
-Bytes hugeChunk(const char* type) {
-    std::vector<Chunk> chunks = pngChunks(rgbaPng(16, 16));
-    chunks.insert(chunks.begin() + 1, Chunk{type, Bytes(64, 'x')});
-    Bytes file = pngFile(chunks);
-    putBigEndian(file, 8 + 12 + 13, 0x7ffffff0);
+Bytes withHugeLength(Bytes file, const char* type) {
+    putBigEndian(file, pngChunkAt(file, type), 0x7ffffff0);
     return file;
 }
 
 Bytes hugeTextChunk() {
-    return hugeChunk("tEXt");
+    std::vector<Chunk> chunks = pngChunks(rgbaPng(16, 16));
+    chunks.insert(chunks.begin() + 1, Chunk{"tEXt", Bytes(64, 'x')});
+    return withHugeLength(pngFile(chunks), "tEXt");
 }
 
 Bytes hugeIdat() {
-    std::vector<Chunk> chunks = pngChunks(rgbaPng(16, 16));
-    std::size_t at = 8;
-    for (const Chunk& chunk : chunks) {
-        if (chunk.type == "IDAT") {
-            break;
-        }
-        at += 12 + chunk.data.size();
-    }
-    Bytes file = pngFile(chunks);
-    putBigEndian(file, at, 0x7fffffff);
-    return file;
+    return withHugeLength(rgbaPng(16, 16), "IDAT");
 }
 
 Bytes onlyTheSignature() {

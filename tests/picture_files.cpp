@@ -17,11 +17,6 @@ void appendTo(png_structp png, png_bytep data, std::size_t length) {
 
 void noFlush(png_structp) {}
 
-std::uint32_t bigEndian(const Bytes& bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
 int channels(int colourType) {
     switch (colourType) {
     case PNG_COLOR_TYPE_GRAY_ALPHA:
@@ -117,6 +112,22 @@ Bytes pngFile(const std::vector<Chunk>& chunks) {
         putBigEndian(file, file.size() - 4, std::uint32_t(crc));
     }
     return file;
+}
+
+std::size_t pngChunkAt(const Bytes& file, const char* type) {
+    std::size_t at = 8;
+    for (const Chunk& chunk : pngChunks(file)) {
+        if (chunk.type == type) {
+            return at;
+        }
+        at += 12 + chunk.data.size();
+    }
+    throw std::runtime_error(std::string("no ") + type + " chunk in the PNG file");
+}
+
+std::uint32_t bigEndian(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
 void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value) {

@@ -44,8 +44,12 @@ struct Chunk {
 std::vector<Chunk> pngChunks(const Bytes& file);
 Bytes pngFile(const std::vector<Chunk>& chunks);
 
-// A big-endian 32-bit number written at `at`.
+// Where the first chunk of this type starts in a PNG file (its length field).
+std::size_t pngChunkAt(const Bytes& file, const char* type);
+
+// A big-endian 32-bit number written at `at`, and read from there.
 void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value);
+std::uint32_t bigEndian(const Bytes& bytes, std::size_t at);
 
 struct JpegSpec {
     int width;

@@ -11,12 +11,10 @@ import os
 import tempfile
 import time
 
-from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, Session, Xvfb,
-                    counters, draw_at, lose_expected, memorise_expected, memorise_mask,
-                    not_drawn, np, prompt_ink, unittest, win_expected, allowed)
+from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, WAITS, Session,
+                    Xvfb, allowed, counters, draw_at, lose_expected, memorise_expected,
+                    memorise_mask, not_drawn, np, prompt_ink, unittest, win_expected)
 from desktop import Cover, DesktopGame, WindowManager
-# How the close tests reach each wait of a game.
-from test_close import at_lose, at_map, at_memorise, at_start, at_win
 from PIL import Image
 
 FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "bench",
@@ -234,8 +232,7 @@ class OnTheDesktop:
         s.wait_map(found, (0, 1))
 
     def test_the_managers_close_at_each_wait(self):
-        for name, reach in (("start", at_start), ("memorise", at_memorise), ("map", at_map),
-                            ("win", at_win), ("lose", at_lose)):
+        for name, reach in WAITS:
             with self.subTest(wait=name):
                 s = self.session()
                 reach(s)
