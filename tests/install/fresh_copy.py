@@ -5,7 +5,6 @@ tools/build-img made in the checkout, so that a copy need not build them again."
 import os
 import shutil
 import subprocess
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("QUIVARA_SOURCE_DIR", os.path.dirname(os.path.dirname(HERE)))
@@ -40,19 +39,6 @@ def clone(commit, folder):
     git("clone", "--quiet", "--shared", "--no-checkout", SOURCE, folder)
     git("checkout", "--quiet", "--detach", commit, cwd=folder)
     add_pictures(folder)
-
-
-def two_clones(test, prefix):
-    """Two clones of the checkout's commit (with its changes) in folders of different names and
-    depths, removed when the test ends: for the tests of reproducible builds."""
-    scratch = tempfile.mkdtemp(prefix=prefix)
-    test.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
-    commit = the_commit()
-    first = os.path.join(scratch, "one", "quivara")
-    second = os.path.join(scratch, "two", "a-longer", "folder", "quivara-again")
-    for folder in (first, second):
-        clone(commit, folder)
-    return commit, first, second
 
 
 def export(commit, folder):

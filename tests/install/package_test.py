@@ -20,7 +20,7 @@ import tarfile
 import tempfile
 import unittest
 
-from fresh_copy import SOURCE, two_clones
+from fresh_copy import SOURCE, clone, the_commit
 
 
 def run(argv, cwd=None, env=None, timeout=900):
@@ -111,8 +111,13 @@ def what_differs(a, b, scratch):
 
 class ReproduciblePackage(unittest.TestCase):
     def test_two_clean_builds_give_the_same_bytes(self):
-        commit, first, second = two_clones(self, "quivara-package-")
-        scratch = os.path.dirname(os.path.dirname(first))
+        scratch = tempfile.mkdtemp(prefix="quivara-package-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        commit = the_commit()
+        first = os.path.join(scratch, "one", "quivara")
+        second = os.path.join(scratch, "two", "a-longer", "folder", "quivara-again")
+        for folder in (first, second):
+            clone(commit, folder)
         deb_a = package(first, 0o022, "UTC", "C.UTF-8")
         deb_b = package(second, 0o002, "JST-9", "C")
 

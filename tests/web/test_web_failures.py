@@ -26,7 +26,7 @@ class PageMessages(unittest.TestCase):
             with self.subTest(case=case):
                 site = served(self, copy_of_web(self, leave_out))
                 page = open_page(self, site, before_load=script, flags=flags)
-                wait_until(lambda: page.message() != "", 60, f"a message for {case}")
+                wait_until(lambda: page.message() != "", f"a message for {case}", 60)
                 message = page.message()
                 for word in words:
                     self.assertIn(word, message)

@@ -86,7 +86,7 @@ class WebGame:
         return self.page.screenshot()
 
     def wait_screen(self, predicate, what, timeout=LEAST_WAIT, **_):
-        return self.page.wait_screen(predicate, what, timeout=max(timeout, LEAST_WAIT))
+        return self.page.wait_screen(predicate, what, timeout=max(timeout or 0, LEAST_WAIT))
 
 
 class WebSession(Session):
