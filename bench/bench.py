@@ -22,12 +22,13 @@ import img_size
 import instructions
 import memory
 import startup
+import windows
 from processes import REPO, Bench
 from report import page
 
 # The measurements, in the order they run and their rows show. Another one is a module with a
 # function measure(bench) returning a report.Section, added here.
-CONCERNS = [startup, clicks, idle, memory, img_size, expose]
+CONCERNS = [startup, clicks, idle, memory, img_size, expose, windows]
 # Slow (valgrind), so run only when asked for with --only.
 ON_REQUEST = [instructions]
 
@@ -50,7 +51,7 @@ def options():
                              "start-up runs (before and after a change, in one run)")
     parser.add_argument("--only", action="append", default=[],
                         help="run only this measurement (startup, clicks, idle, memory, "
-                             "img_size, instructions); may be given more than once")
+                             "img_size, expose, windows, instructions); may be given more than once")
     parser.add_argument("--keep-logs", action="store_true")
     return parser.parse_args()
 

@@ -61,9 +61,9 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
+  ; $INSTDIR is the folder the uninstaller lies in, also once it has copied itself away to
+  ; run from the temporary folder.
   !insertmacro MULTIUSER_UNINIT
-  ; The uninstaller removes the folder it lies in.
-  StrCpy $INSTDIR $EXEDIR
 FunctionEnd
 
 Section "Quivara" SecGame

@@ -18,6 +18,7 @@ import ctypes
 import filecmp
 import gzip
 import os
+import pty
 import pwd
 import re
 import shutil
@@ -58,6 +59,41 @@ def run(argv, cwd=None, env=None, timeout=120):
     done = subprocess.run(argv, cwd=cwd, env=env, capture_output=True, text=True,
                           timeout=timeout, stdin=subprocess.DEVNULL)
     return done.returncode, done.stdout, done.stderr
+
+
+def run_on_terminal(argv, env, timeout=MUST_HAPPEN):
+    """Runs a program from / with its standard error on a terminal (a pty), as a player who
+    starts it in a terminal; returns (status, stdout, what the terminal got)."""
+    main, side = pty.openpty()
+    try:
+        with tempfile.TemporaryFile() as out:
+            proc = subprocess.Popen(argv, cwd="/", env=env, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=side)
+            os.close(side)
+            side = None
+            try:
+                status = proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                raise AssertionError(f"{argv[0]} did not end within {timeout} s")
+            said = b""
+            # Once the program has ended, reading the terminal gives what it wrote, then EIO.
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                said += chunk
+            out.seek(0)
+            return (status, out.read().decode(errors="replace"),
+                    said.decode(errors="replace").replace("\r\n", "\n"))
+    finally:
+        os.close(main)
+        if side is not None:
+            os.close(side)
 
 
 def cache_value(name, default=None):
@@ -171,8 +207,9 @@ def become_subreaper():
 class MenuLaunch(Game):
     """The installed game started through its menu entry: `gio launch <desktop file>` from a
     clean environment (DISPLAY, HOME, the login's PATH and nothing else), as root or, through
-    runuser, as another user. gio ends once it has started the game; the game is then followed
-    as an Orphan."""
+    runuser, as another user. gio ends once it has started the launcher; with no terminal the
+    launcher stays as the game's parent and ends with the game's status, so it is followed as
+    an Orphan, and runs_game() tells whether the installed game runs under it."""
 
     def __init__(self, xvfb, desktop_file, game_path, path, user=None, home="/root"):
         become_subreaper()
@@ -196,22 +233,44 @@ class MenuLaunch(Game):
         if launch.returncode != 0:
             raise AssertionError(f"gio launch {desktop_file} failed ({launch.returncode}):\n"
                                  f"{self.launch_output}")
+        self.game_path = os.path.realpath(game_path)
+        launcher = desktop_entry(desktop_file)["Exec"]
         deadline = time.monotonic() + MUST_HAPPEN
         while True:
-            games = [pid for pid in self._children()
-                     if pid not in before and self._exe(pid) == os.path.realpath(game_path)]
-            if games:
+            started = [pid for pid in self._children() if pid not in before
+                       and self._cmdline(pid)[1:2] == [launcher]]
+            if started:
                 break
             if time.monotonic() > deadline:
-                raise AssertionError(f"gio launch started no {game_path}:\n"
+                raise AssertionError(f"gio launch started no {launcher}:\n"
                                      f"{self.launch_output}")
             time.sleep(0.02)
-        self.proc = Orphan(games[0])
+        self.proc = Orphan(started[0])
         xvfb.games.append(self)
 
+    def descendants(self):
+        """The processes under the launcher, children first."""
+        found, parents = [], {self.proc.pid}
+        while parents:
+            children = [pid for parent in parents for pid in self._children(parent)]
+            found += children
+            parents = set(children)
+        return found
+
+    def runs_game(self):
+        return any(self._exe(pid) == self.game_path for pid in self.descendants())
+
     @staticmethod
-    def _children():
-        me = str(os.getpid())
+    def _cmdline(pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                return f.read().decode(errors="replace").split("\0")[:-1]
+        except OSError:
+            return []
+
+    @staticmethod
+    def _children(parent=None):
+        me = str(parent or os.getpid())
         found = []
         for entry in os.listdir("/proc"):
             if entry.isdigit():
@@ -251,6 +310,8 @@ class LauncherChecks:
         checks as launch_and_close."""
         with Xvfb() as x:
             game = MenuLaunch(x, desktop_file, game_path, **how)
+            game.wait_window(timeout=30)
+            self.assertTrue(game.runs_game(), f"the menu entry started no {game_path}")
             self.shows_start_and_closes(game, data_dir)
 
     def shows_start_and_closes(self, game, data_dir):
@@ -473,11 +534,13 @@ class InstalledMessages(StagedCopy):
         return os.path.join(copy, "usr", "bin", "quivara"), data
 
     def start_failure(self, launcher):
+        """The launcher started from a terminal, which gets the messages (with no terminal they
+        go into a dialog as well: dialog_test.py)."""
         with Xvfb() as x:
-            game = Game(x, launcher, cwd="/", env={"QUIVARA_TEST_TIME": None,
-                                                   "LD_PRELOAD": None})
-            status = game.wait_exit()
-            return status, game.stdout_text(), game.stderr_text()
+            env = x.env()
+            env.pop("QUIVARA_TEST_TIME", None)
+            env.pop("LD_PRELOAD", None)
+            return run_on_terminal([launcher], env)
 
     def test_messages_of_an_installed_copy_with_files_missing(self):
         # In load order: the state pictures before the red ones, both before the screens.
