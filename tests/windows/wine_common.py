@@ -6,10 +6,9 @@ pictures, the same click points (the model is the same on both systems)."""
 import os
 import subprocess
 import sys
-import time
 
 from common import (ROOT, SECOND, SOURCE, Session, Xvfb, HarnessError,  # noqa: F401
-                    unittest)
+                    unittest, wait_until)
 
 sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 from wine import WineGame, WinePrefix, wine_draw, wine_run  # noqa: E402,F401
@@ -83,11 +82,3 @@ class WineSession(Session):
         self.game.close()
         return self.game.wait_exit(timeout)
 
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"{what} within {timeout} s")
