@@ -44,13 +44,13 @@ class WineTimeouts:
     """Every wait of a game under Wine allows at least WAIT seconds."""
 
     def wait_screen(self, predicate, what, timeout=15, **kw):
-        return super().wait_screen(predicate, what, timeout=max(timeout, WAIT), **kw)
+        return super().wait_screen(predicate, what, timeout=max(timeout or 0, WAIT), **kw)
 
     def wait_exit(self, timeout=15):
-        return super().wait_exit(max(timeout, WAIT))
+        return super().wait_exit(max(timeout or 0, WAIT))
 
     def wait_window(self, timeout=20):
-        return super().wait_window(max(timeout, WAIT))
+        return super().wait_window(max(timeout or 0, WAIT))
 
 
 class TimedWineGame(WineTimeouts, WineGame):
