@@ -13,7 +13,7 @@
 namespace {
 
 // libjpeg-turbo writes R, G, B, A rows itself (alpha 255); another libjpeg writes R, G, B.
-// QUIVARA_JPEG_RGB builds the second way here too, so that the tests can run it.
+// QUIVARA_JPEG_RGB builds the second way here too, so that the tests run it (loader_rgb_test).
 #if defined(JCS_EXTENSIONS) && !defined(QUIVARA_JPEG_RGB)
 constexpr J_COLOR_SPACE kRowColours = JCS_EXT_RGBA;
 constexpr int kRowComponents = 4;

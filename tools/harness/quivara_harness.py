@@ -50,6 +50,7 @@ QUIVARA_TIME_SHIM (the paths CTest passes in).
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -116,9 +117,20 @@ def test_displays():
 
 
 def display_in_use(number):
-    """True when an X server holds that display number on this machine."""
-    return (os.path.exists(f"/tmp/.X{number}-lock")
-            or os.path.exists(f"/tmp/.X11-unix/X{number}"))
+    """True when an X server holds that display number on this machine: its lock file, or a
+    socket that answers. A server that was killed, or Xvfb even when it ends in order, leaves
+    its socket file behind; Xvfb takes such a number again, and so may the tests."""
+    if os.path.exists(f"/tmp/.X{number}-lock"):
+        return True
+    path = f"/tmp/.X11-unix/X{number}"
+    if not os.path.exists(path):
+        return False
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(path)
+        except OSError:
+            return False
+    return True
 
 
 class Xvfb:
