@@ -38,7 +38,7 @@ class DesktopUnderWine(unittest.TestCase):
         with self.subTest(screen=screen, disturbance="minimise"):
             home = g.geometry()[:2]
             g.minimise()
-            wait_until(lambda: "_NET_WM_STATE_HIDDEN" in g.state(), 90, "the window minimised")
+            wait_until(lambda: "_NET_WM_STATE_HIDDEN" in g.state(), "the window minimised", 90)
             g.restore()
             g.wait_at(lambda p: p == home, f"come back to {home}", timeout=90)
             save(g.wait_screen(same(before), "the frame after minimise and restore"),

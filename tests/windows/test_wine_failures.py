@@ -56,8 +56,8 @@ class StartUpFailures(unittest.TestCase):
             game.wait_window()
             # The box waits for the player; the game's own window is gone.
             self.assertTrue(game.alive(), "the game ended before its message was dismissed")
-            wait_until(lambda: game.stderr_text().replace("\r\n", "\n") == expected, 90,
-                       "the message on standard error")
+            wait_until(lambda: game.stderr_text().replace("\r\n", "\n") == expected,
+                       "the message on standard error", 90)
             status, out, _ = game._x(["xdotool", "search", "--name", "^" + re.escape(TITLE) + "$"],
                                      check=False)
             self.assertFalse(out.split(), "the game's window is still there")

@@ -6,10 +6,9 @@ pictures, the same click points (the model is the same on both systems)."""
 import os
 import subprocess
 import sys
-import time
 
 from common import (ROOT, SECOND, SOURCE, Session, Xvfb, HarnessError,  # noqa: F401
-                    unittest)
+                    unittest, wait_until)
 
 sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 from wine import WineGame, WinePrefix, wine_draw, wine_run  # noqa: E402,F401
@@ -45,13 +44,13 @@ class WineTimeouts:
     """Every wait of a game under Wine allows at least WAIT seconds."""
 
     def wait_screen(self, predicate, what, timeout=15, **kw):
-        return super().wait_screen(predicate, what, timeout=max(timeout, WAIT), **kw)
+        return super().wait_screen(predicate, what, timeout=max(timeout or 0, WAIT), **kw)
 
     def wait_exit(self, timeout=15):
-        return super().wait_exit(max(timeout, WAIT))
+        return super().wait_exit(max(timeout or 0, WAIT))
 
     def wait_window(self, timeout=20):
-        return super().wait_window(max(timeout, WAIT))
+        return super().wait_window(max(timeout or 0, WAIT))
 
 
 class TimedWineGame(WineTimeouts, WineGame):
@@ -83,11 +82,3 @@ class WineSession(Session):
         self.game.close()
         return self.game.wait_exit(timeout)
 
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"{what} within {timeout} s")
