@@ -14,13 +14,19 @@ def git(*args, cwd=SOURCE):
     done = subprocess.run(["git", *args], cwd=cwd, capture_output=True, text=True, timeout=300,
                           stdin=subprocess.DEVNULL)
     if done.returncode != 0:
-        raise AssertionError(f"git {' '.join(args)} failed in {cwd}: {done.stderr}")
+        raise AssertionError(f"git {' '.join(args)} failed in {cwd} with status "
+                             f"{done.returncode}: {done.stderr}")
     return done.stdout
 
 
 def the_commit():
     """The checkout's commit, with the changes to its tracked files if there are any."""
-    return git("stash", "create").strip() or git("rev-parse", "HEAD").strip()
+    head = git("rev-parse", "HEAD").strip()
+    # Only a checkout with changes needs a stash commit: `git stash create` takes the index's
+    # lock and, being quiet, fails without a word when another git holds it.
+    changed = subprocess.run(["git", "diff", "--quiet", "HEAD", "--"], cwd=SOURCE,
+                             stdin=subprocess.DEVNULL).returncode != 0
+    return (git("stash", "create").strip() or head) if changed else head
 
 
 def add_pictures(folder):
