@@ -1,0 +1,63 @@
+"""scripts/package web is reproducible: two fresh clones of one commit, in folders of different
+names and depths, under a different umask, time zone and locale, give the same bytes in
+build/web/ and in the zip. The libraries come from the machine's cache (built once)."""
+
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "install"))
+
+from fresh_copy import SOURCE, clone, the_commit  # noqa: E402
+from web_common import unittest, web_main  # noqa: E402
+
+
+def package(folder, umask, tz, lang):
+    env = dict(os.environ, TZ=tz, LANG=lang, LC_ALL=lang)
+    # The clone has no ../shared beside it: the archives are the checkout's.
+    env["QUIVARA_THIRD_PARTY"] = subprocess.run(
+        [os.path.join(SOURCE, "third_party", "unpack"), "--dir"], capture_output=True,
+        text=True, check=True).stdout.strip()
+    done = subprocess.run(["bash", "-c", f"umask {umask:03o} && scripts/package web"],
+                          cwd=folder, env=env, capture_output=True, text=True, timeout=1800,
+                          stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise AssertionError(f"scripts/package web failed in {folder}:\n{done.stdout}\n"
+                             f"{done.stderr}")
+
+
+def tree(folder):
+    return sorted(os.path.relpath(os.path.join(d, f), folder)
+                  for d, _, files in os.walk(folder) for f in files)
+
+
+class ReproducibleWeb(unittest.TestCase):
+    def test_two_clean_builds_give_the_same_bytes(self):
+        scratch = tempfile.mkdtemp(prefix="quivara-web-package-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        commit = the_commit()
+        first = os.path.join(scratch, "one", "quivara")
+        second = os.path.join(scratch, "two", "a-longer", "folder", "quivara-again")
+        for folder in (first, second):
+            clone(commit, folder)
+        package(first, 0o022, "UTC", "C.UTF-8")
+        package(second, 0o002, "JST-9", "C")
+        a, b = os.path.join(first, "build", "web"), os.path.join(second, "build", "web")
+        self.assertEqual(tree(a), tree(b))
+        self.assertIn("quivara.wasm", tree(a))
+        differ = [f for f in tree(a) if not filecmp.cmp(os.path.join(a, f), os.path.join(b, f),
+                                                        shallow=False)]
+        self.assertEqual(differ, [], "two builds of one commit differ")
+        zips = [f for f in os.listdir(os.path.join(first, "build")) if f.endswith("-web.zip")]
+        self.assertEqual(len(zips), 1, zips)
+        self.assertTrue(filecmp.cmp(os.path.join(first, "build", zips[0]),
+                                    os.path.join(second, "build", zips[0]), shallow=False),
+                        f"the two {zips[0]} differ")
+
+
+if __name__ == "__main__":
+    web_main()
