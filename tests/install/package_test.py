@@ -23,7 +23,8 @@ import unittest
 from fresh_copy import SOURCE, clone, the_commit
 
 
-def run(argv, cwd=None, env=None, timeout=900):
+# A package build took over 900 s with the cores oversubscribed: a slow machine is not a fault.
+def run(argv, cwd=None, env=None, timeout=3600):
     done = subprocess.run(argv, cwd=cwd, env=env, capture_output=True, text=True,
                           timeout=timeout, stdin=subprocess.DEVNULL)
     if done.returncode != 0:
