@@ -80,7 +80,7 @@ ChildDecode decodeInChild(const std::string& path, long headroomKb = -1) {
 
 // PNG files: a picture that is fine but for what each case does to it.
 Bytes rgbaPng(int width, int height) {
-    return pngBytes(pngSpec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8));
+    return pngBytes(pngRecipe(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8));
 }
 
 Bytes withSize(Bytes file, std::uint32_t width, std::uint32_t height) {
@@ -95,9 +95,9 @@ Bytes claimingHugeSize() {
 }
 
 Bytes paletteClaimingHugeSize() {
-    PngSpec spec = pngSpec(600, 4, PNG_COLOR_TYPE_PALETTE, 8);
-    spec.palette.assign(256, png_color{1, 2, 3});
-    return withSize(pngBytes(spec), 16384, 16384);
+    PngRecipe recipe = pngRecipe(600, 4, PNG_COLOR_TYPE_PALETTE, 8);
+    recipe.palette.assign(256, png_color{1, 2, 3});
+    return withSize(pngBytes(recipe), 16384, 16384);
 }
 
 Bytes widthZero() {
@@ -125,9 +125,9 @@ Bytes idatCutShort() {
 }
 
 Bytes paletteWithoutPlte() {
-    PngSpec spec = pngSpec(16, 16, PNG_COLOR_TYPE_PALETTE, 8);
-    spec.palette.assign(256, png_color{1, 2, 3});
-    std::vector<Chunk> chunks = pngChunks(pngBytes(spec));
+    PngRecipe recipe = pngRecipe(16, 16, PNG_COLOR_TYPE_PALETTE, 8);
+    recipe.palette.assign(256, png_color{1, 2, 3});
+    std::vector<Chunk> chunks = pngChunks(pngBytes(recipe));
     std::vector<Chunk> kept;
     for (const Chunk& chunk : chunks) {
         if (chunk.type != "PLTE") {

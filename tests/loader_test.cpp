@@ -171,7 +171,7 @@ const PngKind kPngKinds[] = {
 
 struct JpegKind {
     const char* what;
-    JpegSpec spec;
+    JpegRecipe recipe;
 };
 
 const JpegKind kJpegKinds[] = {
@@ -219,12 +219,12 @@ TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
     for (bool interlaced : {false, true}) {
         for (const PngKind& kind : kPngKinds) {
             SCOPED_TRACE(std::string(kind.what) + (interlaced ? ", interlaced" : ""));
-            PngSpec spec = pngSpec(width, height, kind.colourType, kind.depth, interlaced);
-            spec.palette = palette(kind.paletteSize);
-            spec.paletteAlphas = alphas(kind.alphaCount);
-            spec.colourKey = kind.key >= 0;
-            spec.key.gray = static_cast<png_uint_16>(std::max(kind.key, 0));
-            expectAllegrosPixels(temporaryFile(pngBytes(spec), "png"), false, width, height);
+            PngRecipe recipe = pngRecipe(width, height, kind.colourType, kind.depth, interlaced);
+            recipe.palette = palette(kind.paletteSize);
+            recipe.paletteAlphas = alphas(kind.alphaCount);
+            recipe.colourKey = kind.key >= 0;
+            recipe.key.gray = static_cast<png_uint_16>(std::max(kind.key, 0));
+            expectAllegrosPixels(temporaryFile(pngBytes(recipe), "png"), false, width, height);
         }
     }
 }
@@ -232,8 +232,8 @@ TEST_F(Loader, EveryKindOfPngMatchesAllegrosLoader) {
 TEST_F(Loader, EveryKindOfJpegMatchesAllegrosLoader) {
     for (const JpegKind& kind : kJpegKinds) {
         SCOPED_TRACE(kind.what);
-        expectAllegrosPixels(temporaryFile(jpegBytes(kind.spec), "jpg"), true, kind.spec.width,
-                             kind.spec.height);
+        expectAllegrosPixels(temporaryFile(jpegBytes(kind.recipe), "jpg"), true, kind.recipe.width,
+                             kind.recipe.height);
     }
 }
 
@@ -241,13 +241,13 @@ TEST_F(Loader, EveryKindOfJpegMatchesAllegrosLoader) {
 // where entry 3 lies, read through the tRNS chunk.
 TEST_F(Loader, APalettePictureIsCroppedByItsTransparency) {
     const int width = 9, height = 6;
-    PngSpec spec = pngSpec(width, height, PNG_COLOR_TYPE_PALETTE, 8);
-    spec.palette = {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}};
-    spec.paletteAlphas = {0};
-    spec.samples.assign(width * height, 0);
-    spec.samples[2 * width + 3] = 3;
-    spec.samples[4 * width + 6] = 3;
-    std::string path = temporaryFile(pngBytes(spec), "png");
+    PngRecipe recipe = pngRecipe(width, height, PNG_COLOR_TYPE_PALETTE, 8);
+    recipe.palette = {{255, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 255}};
+    recipe.paletteAlphas = {0};
+    recipe.samples.assign(width * height, 0);
+    recipe.samples[2 * width + 3] = 3;
+    recipe.samples[4 * width + 6] = 3;
+    std::string path = temporaryFile(pngBytes(recipe), "png");
     DecodedPicture decoded;
     expectRect(boundsOfFile(path, decoded), {3, 2, 4, 3});
 }

@@ -32,53 +32,53 @@ int channels(int colourType) {
 
 } // namespace
 
-PngSpec pngSpec(int width, int height, int colourType, int depth, bool interlaced) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.depth = depth;
-    spec.interlaced = interlaced;
-    return spec;
+PngRecipe pngRecipe(int width, int height, int colourType, int depth, bool interlaced) {
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colourType = colourType;
+    recipe.depth = depth;
+    recipe.interlaced = interlaced;
+    return recipe;
 }
 
-Bytes pngBytes(const PngSpec& spec, unsigned seed) {
+Bytes pngBytes(const PngRecipe& recipe, unsigned seed) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendTo, noFlush);
     // Indices past the palette are written as they are: a reader must cope with them.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.depth, recipe.colourType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!recipe.palette.empty()) {
+        png_set_PLTE(png, info, recipe.palette.data(), int(recipe.palette.size()));
     }
-    if (spec.colourKey) {
-        png_color_16 key = spec.key;
+    if (recipe.colourKey) {
+        png_color_16 key = recipe.key;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
-    if (!spec.paletteAlphas.empty()) {
-        Bytes alphas = spec.paletteAlphas;
+    if (!recipe.paletteAlphas.empty()) {
+        Bytes alphas = recipe.paletteAlphas;
         png_write_chunk(png, reinterpret_cast<png_const_bytep>("tRNS"), alphas.data(),
                         alphas.size());
     }
     std::size_t rowBytes =
-        (std::size_t(spec.width) * channels(spec.colourType) * spec.depth + 7) / 8;
+        (std::size_t(recipe.width) * channels(recipe.colourType) * recipe.depth + 7) / 8;
     unsigned state = seed * 2654435761u + 1;
     int passes = png_set_interlace_handling(png);
-    Bytes image = spec.samples;
+    Bytes image = recipe.samples;
     if (image.empty()) {
-        image.resize(rowBytes * spec.height);
+        image.resize(rowBytes * recipe.height);
         for (unsigned char& byte : image) {
             state = state * 1103515245u + 12345u;
             byte = static_cast<unsigned char>(state >> 16);
         }
     }
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < spec.height; ++y) {
+        for (int y = 0; y < recipe.height; ++y) {
             png_write_row(png, &image[y * rowBytes]);
         }
     }
@@ -136,7 +136,7 @@ void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value) {
     }
 }
 
-Bytes jpegBytes(const JpegSpec& spec, unsigned seed) {
+Bytes jpegBytes(const JpegRecipe& recipe, unsigned seed) {
     jpeg_compress_struct jpeg{};
     jpeg_error_mgr errors{};
     jpeg.err = jpeg_std_error(&errors);
@@ -144,22 +144,22 @@ Bytes jpegBytes(const JpegSpec& spec, unsigned seed) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&jpeg, &buffer, &size);
-    jpeg.image_width = JDIMENSION(spec.width);
-    jpeg.image_height = JDIMENSION(spec.height);
-    jpeg.input_components = spec.grey ? 1 : 3;
-    jpeg.in_color_space = spec.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg.image_width = JDIMENSION(recipe.width);
+    jpeg.image_height = JDIMENSION(recipe.height);
+    jpeg.input_components = recipe.grey ? 1 : 3;
+    jpeg.in_color_space = recipe.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&jpeg);
     jpeg_set_quality(&jpeg, 85, TRUE);
-    if (!spec.grey) {
-        jpeg.comp_info[0].h_samp_factor = spec.subsampling;
-        jpeg.comp_info[0].v_samp_factor = spec.subsampling;
+    if (!recipe.grey) {
+        jpeg.comp_info[0].h_samp_factor = recipe.subsampling;
+        jpeg.comp_info[0].v_samp_factor = recipe.subsampling;
     }
-    if (spec.progressive) {
+    if (recipe.progressive) {
         jpeg_simple_progression(&jpeg);
     }
     jpeg_start_compress(&jpeg, TRUE);
     // Smooth shapes with some noise, so that every coefficient is used.
-    Bytes row(std::size_t(spec.width) * jpeg.input_components);
+    Bytes row(std::size_t(recipe.width) * jpeg.input_components);
     unsigned state = seed;
     while (jpeg.next_scanline < jpeg.image_height) {
         for (std::size_t i = 0; i < row.size(); ++i) {

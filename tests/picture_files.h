@@ -10,7 +10,7 @@
 
 using Bytes = std::vector<unsigned char>;
 
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -30,10 +30,10 @@ struct PngSpec {
     Bytes samples;
 };
 
-PngSpec pngSpec(int width, int height, int colourType, int depth, bool interlaced = false);
+PngRecipe pngRecipe(int width, int height, int colourType, int depth, bool interlaced = false);
 
 // The file's bytes.
-Bytes pngBytes(const PngSpec& spec, unsigned seed = 1);
+Bytes pngBytes(const PngRecipe& recipe, unsigned seed = 1);
 
 struct Chunk {
     std::string type;
@@ -51,7 +51,7 @@ std::size_t pngChunkAt(const Bytes& file, const char* type);
 void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value);
 std::uint32_t bigEndian(const Bytes& bytes, std::size_t at);
 
-struct JpegSpec {
+struct JpegRecipe {
     int width;
     int height;
     bool grey;
@@ -60,7 +60,7 @@ struct JpegSpec {
     int subsampling;
 };
 
-Bytes jpegBytes(const JpegSpec& spec, unsigned seed = 1);
+Bytes jpegBytes(const JpegRecipe& recipe, unsigned seed = 1);
 
 // The place of the first byte after a JPEG file's frame marker (SOF0 to SOF2): the frame's
 // length, precision, height and width follow.

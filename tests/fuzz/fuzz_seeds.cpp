@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
     bool saved = true;
     for (bool interlaced : {false, true}) {
         for (const auto& kind : kinds) {
-            PngSpec spec = pngSpec(9, 7, kind[0], kind[1], interlaced);
+            PngRecipe recipe = pngRecipe(9, 7, kind[0], kind[1], interlaced);
             if (kind[0] == PNG_COLOR_TYPE_PALETTE) {
-                spec.palette.assign(5, png_color{200, 100, 50});
-                spec.paletteAlphas = {0, 128};
+                recipe.palette.assign(5, png_color{200, 100, 50});
+                recipe.paletteAlphas = {0, 128};
             }
-            saved = save(pngBytes(spec)) && saved;
+            saved = save(pngBytes(recipe)) && saved;
         }
     }
     for (bool progressive : {false, true}) {
