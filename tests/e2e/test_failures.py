@@ -20,7 +20,8 @@ ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinsta
 NO_TEXTURE = ("was read but could not be made ready for the screen: the OpenGL driver could "
               "not create a texture (check the graphics driver)")
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
-                              os.path.join(SOURCE, "build", "tests", "texture_shim.so"))
+                              os.path.join(SOURCE, "build", "tests", "shims",
+                                           "texture_shim.so"))
 
 
 def run_game(folder, env=None, preload=()):

@@ -8,7 +8,8 @@ import os
 from common import ROOT, SANITIZED, SOURCE, Game, Xvfb, sanitized, unittest
 
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
-                              os.path.join(SOURCE, "build-asan", "tests", "texture_shim.so"))
+                              os.path.join(SOURCE, "build-asan", "tests", "shims",
+                                           "texture_shim.so"))
 
 
 class PlantedLeak(unittest.TestCase):
