@@ -236,8 +236,8 @@ class Files(unittest.TestCase):
 
 
 class NoTexture(unittest.TestCase):
-    """OpenGL refuses every texture after the first few (tests/texture_shim.c): the canvas that
-    keeps the window's frame is the first texture, then one per picture in load order."""
+    """OpenGL refuses every texture after the first few (tests/shims/texture_shim.c): the canvas
+    that keeps the window's frame is the first texture, then one per picture in load order."""
 
     def test_the_picture_that_could_not_become_a_texture_is_named(self):
         cases = [
