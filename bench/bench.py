@@ -2,7 +2,7 @@
 """Quivara's benchmark: start-up time, click latency, idle CPU and memory of the real game.
 
 Runs build/quivara and the floor programs under Xvfb servers of their own, with
-build/bench/flip_shim.so preloaded, and prints one table of medians with their min and max,
+build/tests/shims/flip_shim.so preloaded, and prints one table of medians with their min and max,
 each set against a floor measured in the same run. Run it through bench/run, which builds what
 it needs first. Each measurement is a module with measure(bench) -> report.Section.
 """

@@ -73,6 +73,7 @@ def measure(bench):
     hit_flip = statistics.median(result["game"]["hit flip calls"])
     notes = [f"Clicks: {runs} games, each in a fresh process on the map screen: four hits, "
              f"three misses and two clicks outside every state (points from "
-             f"build/tools/print_draw); the floor is the bare floor's one al_flip_display call. "
+             f"build/tests/support/print_draw); the floor is the bare floor's one "
+             f"al_flip_display call. "
              f"One flip call during a hit: {hit_flip:.2f} ms."]
     return Section(rows, notes, data=result)

@@ -5,7 +5,7 @@
 
 figures(...) returns the figures (a dict, milliseconds and counts); run alone, the module
 prints them; measure(bench) gives bench/run its rows. It uses the window tests' harness (tools/harness) and the timing shim
-(build/bench/flip_shim.so), and needs build/quivara and build/bench/bench_floor (bench/run
+(build/tests/shims/flip_shim.so), and needs build/quivara and build/bench/bench_floor (bench/run
 builds them). Each process has an Xvfb of its own, without a window manager; a window put over
 the game and taken away again (xmessage) makes the exposures.
 
@@ -218,7 +218,7 @@ def figures(binary=None, floor=None, shim=None, root=REPO, covers=20, pauses=6,
     build = os.path.join(REPO, "build")
     binary = binary or os.path.join(build, "quivara")
     floor = floor or os.path.join(build, "bench", "bench_floor")
-    shim = shim or os.path.join(build, "bench", "flip_shim.so")
+    shim = shim or os.path.join(build, "tests", "shims", "flip_shim.so")
     tmp = tmp or os.path.join(build, "bench", "expose")
     os.makedirs(tmp, exist_ok=True)
     wait, wait_e2e, counts = exposures_at_wait(binary, root, shim, tmp, covers)

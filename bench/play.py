@@ -1,5 +1,5 @@
 """Plays the game through the harness's helpers, which ask the game's own model
-(build/tools/print_draw): the five states drawn for the second the game read, and a point
+(build/tests/support/print_draw): the five states drawn for the second the game read, and a point
 inside each state's click area. Nothing of the game's rules is repeated here."""
 
 import threading

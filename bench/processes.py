@@ -1,5 +1,5 @@
 """The processes the benchmark measures: the game and the floor programs, each run under
-build/bench/flip_shim.so on an Xvfb of the window tests' harness, with the shim's log read as
+build/tests/shims/flip_shim.so on an Xvfb of the window tests' harness, with the shim's log read as
 the process runs, and what /proc tells about them."""
 
 import os
@@ -159,9 +159,9 @@ class Bench:
         }
         if args.compare:
             self.programs_by_kind["compared"] = os.path.abspath(args.compare)
-        self.shim = os.path.join(self.build, "bench", "flip_shim.so")
-        self.print_draw = os.path.join(self.build, "tools", "print_draw")
-        self.time_shim = os.path.join(self.build, "tools", "time_shim.so")
+        self.shim = os.path.join(self.build, "tests", "shims", "flip_shim.so")
+        self.print_draw = os.path.join(self.build, "tests", "support", "print_draw")
+        self.time_shim = os.path.join(self.build, "tests", "shims", "time_shim.so")
         self.img_root = os.path.abspath(args.img_root)
         self.tmp = tmp
         self.servers = []

@@ -95,7 +95,7 @@ def measure(bench):
     from quivara_harness import click_points
     from web_page import Page, Site
 
-    points = click_points(os.path.join(bench.args.build, "tools", "print_draw"))
+    points = click_points(os.path.join(bench.args.build, "tests", "support", "print_draw"))
     drawn = web_draw()
     missing = [s for s in range(1, 27) if s not in drawn]
     runs = bench.args.web_runs

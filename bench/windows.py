@@ -40,7 +40,7 @@ def measure(bench):
     if not os.path.isfile(exe):
         return Section(notes=[f"windows: no {exe} (scripts/package windows builds it): "
                               "the Wine rows are left out"])
-    os.environ.setdefault("QUIVARA_CLOSE_WINDOW", os.path.join(bench.build, "tools",
+    os.environ.setdefault("QUIVARA_CLOSE_WINDOW", os.path.join(bench.build, "tests", "support",
                                                               "close_window"))
     runs = min(bench.args.runs, 5)
     times = {"linux": ([], []), "cold": ([], []), "warm": ([], [])}

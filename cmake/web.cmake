@@ -39,7 +39,7 @@ endfunction()
 
 # print_draw for Node: the draw of the browser's rand, for the tests (one file, the wasm inside).
 function(quivara_web_print_draw)
-    add_executable(print_draw ${CMAKE_SOURCE_DIR}/tools/print_draw.cpp)
+    add_executable(print_draw ${CMAKE_SOURCE_DIR}/tests/support/print_draw.cpp)
     target_link_libraries(print_draw PRIVATE quivara_model)
     set_target_properties(print_draw PROPERTIES SUFFIX ".js"
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

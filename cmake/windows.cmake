@@ -51,7 +51,7 @@ set_source_files_properties("${CMAKE_BINARY_DIR}/generated/quivara.rc" PROPERTIE
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # print_draw.exe: the draw that Windows' rand makes, for the tests under Wine (a console program).
-add_executable(print_draw tools/print_draw.cpp)
+add_executable(print_draw tests/support/print_draw.cpp)
 target_link_libraries(print_draw PRIVATE quivara_model)
 target_link_options(print_draw PRIVATE -static -Wl,--no-insert-timestamp)
 set_target_properties(print_draw PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

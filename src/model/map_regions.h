@@ -9,7 +9,7 @@ struct MapRegion {
     std::int32_t xFrom, xTo, yFrom, yTo;
 };
 
-// In StateId order; where two rectangles overlap the earlier row wins.
+// In StateId order (map_regions.def); where two rectangles overlap the earlier row wins.
 extern const MapRegion kMapRegions[kStateCount];
 
 // The state of the first row whose rectangle holds (x, y), or 0 when none does.

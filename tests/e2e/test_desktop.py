@@ -17,7 +17,7 @@ from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM
 from desktop import Cover, DesktopGame, WindowManager
 from PIL import Image
 
-FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "bench",
+FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "tests", "shims",
                                                               "flip_shim.so"))
 ICONS = os.path.join(ROOT, "packaging", "icons")
 # Allegro's event types, as the flip shim logs the events the game's waits take.

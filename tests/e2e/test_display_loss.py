@@ -18,7 +18,7 @@ from common import (SOURCE, TIME_SHIM, WAITS, Session, Xvfb, loading_first_frame
 import quivara_harness  # noqa: E402 (common puts the harness on the path)
 
 STALL_SHIM = os.environ.get("QUIVARA_STALL_SHIM",
-                            os.path.join(SOURCE, "build", "tests", "stall_shim.so"))
+                            os.path.join(SOURCE, "build", "tests", "shims", "stall_shim.so"))
 # A picture read in the middle of the loads, with the loading picture on the screen.
 STALLED_FILE = "img/estadosRed/AC.png"
 LOST = re.compile(r"quivara: the display :\d+ was lost \(its X server ended or the connection "

@@ -20,7 +20,8 @@ ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinsta
 NO_TEXTURE = ("was read but could not be made ready for the screen: the OpenGL driver could "
               "not create a texture (check the graphics driver)")
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
-                              os.path.join(SOURCE, "build", "tests", "texture_shim.so"))
+                              os.path.join(SOURCE, "build", "tests", "shims",
+                                           "texture_shim.so"))
 
 
 def run_game(folder, env=None, preload=()):
@@ -235,8 +236,8 @@ class Files(unittest.TestCase):
 
 
 class NoTexture(unittest.TestCase):
-    """OpenGL refuses every texture after the first few (tests/texture_shim.c): the canvas that
-    keeps the window's frame is the first texture, then one per picture in load order."""
+    """OpenGL refuses every texture after the first few (tests/shims/texture_shim.c): the canvas
+    that keeps the window's frame is the first texture, then one per picture in load order."""
 
     def test_the_picture_that_could_not_become_a_texture_is_named(self):
         cases = [

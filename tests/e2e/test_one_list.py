@@ -58,7 +58,8 @@ class OneList(unittest.TestCase):
         self.assertEqual([s[:3] for s in catalogue.STATES], [s[:3] for s in STATES])
         self.assertEqual(catalogue.CODES, [s[2] for s in STATES])
         self.assertEqual(catalogue.NAMES, [s[1] for s in STATES])
-        # The generator keeps its own copy of the click table: it must be the game's.
+        # The generator reads the click table from map_regions.def (tools/game_files.py): it
+        # must be the game's as compiled.
         self.assertEqual(catalogue.REGIONS, REGIONS)
 
     def test_the_loader_reads_exactly_the_listed_files_in_their_order(self):

@@ -1,14 +1,15 @@
-"""In the sanitizer build: the suppressions of Mesa's own modules (tests/lsan.supp) hide none of
-the game's leaks on its start-up path. The texture shim drops a 4096-byte block for each texture
-the game asks for; the run that fails at its second texture must report those blocks, with a
-stack that reaches the game's own start-up code."""
+"""In the sanitizer build: the suppressions of Mesa's own modules (tests/shims/lsan.supp) hide
+none of the game's leaks on its start-up path. The texture shim drops a 4096-byte block for each
+texture the game asks for; the run that fails at its second texture must report those blocks,
+with a stack that reaches the game's own start-up code."""
 
 import os
 
 from common import ROOT, SANITIZED, SOURCE, Game, Xvfb, sanitized, unittest
 
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
-                              os.path.join(SOURCE, "build-asan", "tests", "texture_shim.so"))
+                              os.path.join(SOURCE, "build-asan", "tests", "shims",
+                                           "texture_shim.so"))
 
 
 class PlantedLeak(unittest.TestCase):

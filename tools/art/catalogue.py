@@ -2,7 +2,8 @@
 
 The rectangles are the game's fixed click areas in window pixels, all
 bounds inclusive; rows are tested in order and the first that holds a
-point wins (0 when none does).
+point wins (0 when none does). Both come from the game's own lists in
+src/model, through tools/game_files.py.
 """
 
 import os
@@ -10,7 +11,7 @@ import sys
 
 import numpy as np
 
-# The game's names and codes come from its own list (src/model/states.def).
+# The game's names, codes and click areas come from its own lists (src/model).
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import game_files  # noqa: E402
 
@@ -38,35 +39,9 @@ FEDERAL_DISTRICT_HOST = "GO"
 CODES = [s[2] for s in STATES]
 NAMES = [s[1] for s in STATES]
 
-# id: (x from, x to, y from, y to), inclusive window pixels.
-REGIONS = {
-    1: (155, 230, 10, 102),
-    2: (296, 366, 30, 94),
-    3: (50, 230, 103, 210),
-    4: (14, 112, 212, 260),
-    5: (130, 217, 215, 300),
-    6: (246, 377, 100, 205),
-    7: (361, 408, 216, 289),
-    8: (400, 455, 110, 215),
-    9: (456, 486, 140, 235),
-    10: (487, 530, 137, 195),
-    11: (531, 578, 168, 185),
-    12: (531, 578, 196, 208),
-    13: (486, 578, 210, 226),
-    14: (530, 575, 227, 247),
-    15: (530, 565, 248, 269),
-    16: (410, 521, 242, 316),
-    17: (222, 345, 240, 353),
-    18: (350, 400, 295, 370),
-    19: (240, 330, 365, 430),
-    20: (410, 477, 326, 412),
-    21: (344, 407, 405, 450),
-    22: (484, 511, 368, 413),
-    23: (441, 491, 420, 443),
-    24: (300, 376, 451, 483),
-    25: (306, 388, 488, 515),
-    26: (250, 361, 515, 600),
-}
+# id: (x from, x to, y from, y to), inclusive window pixels: the game's own click areas
+# (src/model/map_regions.def).
+REGIONS = game_files.REGIONS
 
 
 def hit_test(x, y):
