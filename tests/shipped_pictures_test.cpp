@@ -14,6 +14,7 @@
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,63 @@ std::vector<Shipped> shippedPictures() {
     return pictures;
 }
 
+// The PNG facts that decide how the decoder reads a file: the header's bit depth and colour
+// type, and whether a tRNS chunk comes before the pixels.
+struct PngKind {
+    int bitDepth = -1;
+    int colourType = -1;
+    bool transparency = false;
+};
+
+PngKind pngKind(const std::string& path) {
+    PngKind kind;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return kind;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file) == 8) {
+        unsigned char head[8];
+        while (std::fread(head, 1, 8, file) == 8) {
+            unsigned long length =
+                (unsigned long)head[0] << 24 | head[1] << 16 | head[2] << 8 | head[3];
+            std::string type(reinterpret_cast<char*>(head) + 4, 4);
+            if (type == "IHDR") {
+                unsigned char ihdr[13];
+                if (std::fread(ihdr, 1, 13, file) != 13) {
+                    break;
+                }
+                kind.bitDepth = ihdr[8];
+                kind.colourType = ihdr[9];
+                length -= 13;
+            } else if (type == "tRNS") {
+                kind.transparency = true;
+            } else if (type == "IDAT") {
+                break;
+            }
+            std::fseek(file, long(length) + 4, SEEK_CUR); // the chunk's data and CRC
+        }
+    }
+    std::fclose(file);
+    return kind;
+}
+
 } // namespace
+
+// The state pictures are written with one palette index a pixel and a tRNS chunk for the
+// see-through entries: half the bytes of RGBA, and the decoder never turns their transparent
+// pixels into colours. The test below then holds those files to Allegro's RGBA reading.
+TEST(Loader, StatePicturesAreEightBitPalettesWithTransparency) {
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        for (const char* path : {stateEntry(id).picturePath, stateEntry(id).redPicturePath}) {
+            SCOPED_TRACE(path);
+            PngKind kind = pngKind(path);
+            EXPECT_EQ(kind.colourType, 3) << "3 is a palette file";
+            EXPECT_EQ(kind.bitDepth, 8);
+            EXPECT_TRUE(kind.transparency);
+        }
+    }
+}
 
 TEST(Loader, ShippedPicturesMatchAllegrosLoader) {
     ASSERT_TRUE(al_init());
