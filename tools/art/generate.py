@@ -45,20 +45,22 @@ def premultiplied(arr):
 
 
 def save_palette_png(arr, path):
-    """An RGBA picture as an 8-bit palette PNG with a tRNS chunk: about half
-    the bytes, and the game keeps the indices where a state picture is
-    transparent. Pixels the game shows alike (the same colour times alpha,
-    whatever a fully transparent pixel's colour) share an entry; anything
-    else is kept exactly. Checked by reading the file back: a picture that
-    would not survive it stops the build."""
+    """An RGBA picture as an 8-bit palette PNG with a tRNS chunk where one
+    holds it: a quarter of the bytes, and the game keeps the indices where a
+    state picture is transparent. Pixels the game shows alike (the same
+    colour times alpha, whatever a fully transparent pixel's colour) share an
+    entry; anything else is kept exactly. Checked by reading the file back: a
+    picture that would not survive it stops the build."""
     flat = arr.reshape(-1, 4)
     shown = premultiplied(flat)
     keys, first, index = np.unique(shown, axis=0, return_index=True, return_inverse=True)
     colours = flat[first]
     colours[colours[:, 3] == 0] = 0
     if len(colours) > 256 or len(colours) <= 16:
-        # Pillow writes fewer than 8 bits an index for 16 colours or less.
-        raise SystemExit(f"{path}: {len(colours)} colours, not an 8-bit palette")
+        # More than a palette holds (the missed pictures' shading has up to about 600
+        # colours), or so few that Pillow would write fewer bits an index: RGBA, exactly.
+        save_png(Image.fromarray(arr, "RGBA"), path)
+        return
     # The see-through entries first, so that tRNS lists only those.
     order = np.argsort(colours[:, 3] == 255, kind="stable")
     colours = colours[order]
