@@ -128,6 +128,8 @@ class Server:
         self.server = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(handler, directory=folder))
         self.server.daemon_threads = True
+        # A page closed in the middle of a file breaks the connection: nothing to report.
+        self.server.handle_error = lambda request, address: None
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def url(self, path):
