@@ -56,6 +56,11 @@ def options():
                              "than once")
     parser.add_argument("--web-runs", type=int, default=5,
                         help="page loads of the browser version (build/web)")
+    parser.add_argument("--web-phone-runs", type=int, default=3,
+                        help="loads of each page (game, floor, static) under each network "
+                             "condition of the browser rows")
+    parser.add_argument("--lighthouse-runs", type=int, default=3,
+                        help="Lighthouse runs against the page served with gzip (0: none)")
     parser.add_argument("--keep-logs", action="store_true")
     return parser.parse_args()
 

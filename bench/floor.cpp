@@ -5,9 +5,17 @@
 //   bench_picture_floor  built with BENCH_SHOW_PICTURE: also the image addon, and the game's
 //                        loading picture (img/carregando.png in the working directory) drawn
 //                        at (0, 0) over the game's red before the flip
+//   the page's floor     built for a browser page by bench/web.py (BENCH_WEB_PICTURE): the
+//                        same picture from the floor's own data package, read by the game's
+//                        decoder (the page's Allegro has no image addon); main returns after
+//                        the flip, since a page's queue is never waited on without ASYNCIFY
 #include <allegro5/allegro.h>
 #ifdef BENCH_SHOW_PICTURE
 #include <allegro5/allegro_image.h>
+#endif
+#ifdef BENCH_WEB_PICTURE
+#include "picture_upload.h"
+#include "png_decoder.h"
 #endif
 
 #include <cstdio>
@@ -41,10 +49,21 @@ int main() {
     }
     al_clear_to_color(al_map_rgb(215, 0, 0));
     al_draw_bitmap(picture, 0, 0, 0);
+#elif defined(BENCH_WEB_PICTURE)
+    DecodedPicture decoded;
+    if (!decodePngFile("img/carregando.png", PictureLimits{600, 600}, decoded)) {
+        return fail("load img/carregando.png");
+    }
+    ALLEGRO_BITMAP* picture = pictureBitmap(decoded, {0, 0, decoded.width, decoded.height});
+    al_clear_to_color(al_map_rgb(215, 0, 0));
+    al_draw_bitmap(picture, 0, 0, 0);
 #else
     al_clear_to_color(al_map_rgb(0, 0, 0));
 #endif
     al_flip_display();
+#ifdef BENCH_WEB_PICTURE
+    return 0;
+#endif
     ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
     if (queue == nullptr) {
         return fail("create the event queue");

@@ -28,13 +28,21 @@ function(quivara_web_libraries prefix)
 endfunction()
 
 # The game's link: quivara.js, quivara.wasm and quivara.data (the files of img/ at /img, where
-# the game looks for them). ASYNCIFY lets the game's waits give the page back to the browser
-# (event_wait.cpp). Allegro draws through WebGL with client-side arrays, which FULL_ES2 emulates.
+# the game looks for them). ASYNCIFY lets the game's waits and start-up's loads give the page
+# back to the browser (event_wait.cpp); only the functions on the way to those (the list in
+# web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half for
+# nothing. Allegro draws through WebGL with client-side arrays, which FULL_ES2 emulates. The
+# link optimises for size (-Os: the pictures' decoders keep the -O3 they were compiled with)
+# and minifies quivara.js.
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's files")
 function(quivara_web_game target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
-    target_link_options(${target} PRIVATE -sASYNCIFY -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web "SHELL:--preload-file ${QUIVARA_IMG_DIR}@/img")
+    target_link_options(${target} PRIVATE -Os -sASYNCIFY
+        "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt"
+        -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sTEXTDECODER=2
+        "SHELL:--preload-file ${QUIVARA_IMG_DIR}@/img")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
 endfunction()
 
 # print_draw for Node: the draw of the browser's rand, for the tests (one file, the wasm inside).

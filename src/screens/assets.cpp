@@ -1,5 +1,6 @@
 #include "assets.h"
 
+#include "event_wait.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "jpeg_decoder.h"
@@ -37,8 +38,8 @@ enum class Format { Png, Jpeg };
 // A picture file as a texture, the whole picture or, when `crop`, only the part that is not
 // fully transparent; `at` receives that part's place in the file. A file that cannot be
 // decoded is noted as such, a texture that cannot be made as the driver's failure.
-ALLEGRO_BITMAP* loadPicture(const char* path, Format format, bool crop, PixelRect& at,
-                            LoadFailures& failures) {
+ALLEGRO_BITMAP* loadFileAsPicture(const char* path, Format format, bool crop, PixelRect& at,
+                                  LoadFailures& failures) {
     bool read = format == Format::Png ? decodePngFile(path, kLargestPicture, decoded)
                                       : decodeJpegFile(path, kLargestPicture, decoded);
     if (!read) {
@@ -53,6 +54,14 @@ ALLEGRO_BITMAP* loadPicture(const char* path, Format format, bool crop, PixelRec
     if (texture == nullptr) {
         noteNoTexture(failures, path);
     }
+    return texture;
+}
+
+// One file, then the browser's turn (betweenLoads).
+ALLEGRO_BITMAP* loadPicture(const char* path, Format format, bool crop, PixelRect& at,
+                            LoadFailures& failures) {
+    ALLEGRO_BITMAP* texture = loadFileAsPicture(path, format, crop, at, failures);
+    betweenLoads();
     return texture;
 }
 
@@ -72,6 +81,7 @@ ALLEGRO_FONT* loadFont(int size, LoadFailures& failures) {
     if (font == nullptr) {
         noteMissing(failures, kFontPath);
     }
+    betweenLoads();
     return font;
 }
 
@@ -82,7 +92,11 @@ void drawStatePicture(const StatePicture& picture) {
 }
 
 void loadLoadingPicture(LoadFailures& failures) {
-    assets.loadingPicture = loadScreenPicture(kLoadingPicturePath, Format::Png, failures);
+    // No turn for the browser before start-up has shown it: the page would show the empty
+    // window meanwhile.
+    PixelRect whole{};
+    assets.loadingPicture =
+        loadFileAsPicture(kLoadingPicturePath, Format::Png, false, whole, failures);
 }
 
 void loadRemainingAssets(LoadFailures& failures) {

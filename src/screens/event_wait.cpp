@@ -10,13 +10,25 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
     return al_wait_for_event_timed(queue, event, static_cast<float>(seconds));
 }
 
+void betweenLoads() {}
+
 #else
 
+#include <SDL2/SDL_hints.h>
 #include <emscripten.h>
 
 #include <algorithm>
 
 namespace {
+
+// SDL would give the page back after every flip, through a sleep that every function on the
+// way to a flip would have to be built to survive (ASYNCIFY): the game's waits and
+// betweenLoads are the only places it lets the browser in, and each flip is shown then.
+[[maybe_unused]] const bool flipsDoNotSleep = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+
+// Start-up gives the browser its turn once it has worked this long: a task far shorter than
+// the 50 ms a page may hold the main thread before it counts as unresponsive.
+constexpr double kLongestLoadSliceMilliseconds = 30;
 
 // Events reach Allegro only when the game looks for them, so even a page nobody touches is
 // looked at now and then: nothing piles up in SDL's queue (mouse moves) meanwhile.
@@ -43,6 +55,29 @@ EM_ASYNC_JS(void, sleepUntilMouseButton, (double milliseconds), {
         timer = setTimeout(wake, milliseconds);
     });
 });
+
+// Gives the page back to the browser for one turn of its event loop (painting, input, the
+// network), through a message: unlike a timer, it is not slowed down in a tab in the
+// background.
+EM_ASYNC_JS(void, yieldToBrowser, (), {
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() {
+            channel.port1.close();
+            resolve();
+        };
+        channel.port2.postMessage(0);
+    });
+});
+
+void betweenLoads() {
+    // The page's time when start-up's slice of work began: the page's own start at first.
+    static double sliceStart = 0;
+    if (emscripten_get_now() - sliceStart >= kLongestLoadSliceMilliseconds) {
+        yieldToBrowser();
+        sliceStart = emscripten_get_now();
+    }
+}
 
 // Allegro's own waits never give the page back on its SDL backend: they would freeze the tab.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds) {

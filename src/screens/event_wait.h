@@ -7,3 +7,7 @@
 // value: for as long as it takes). Returns false when the time ran out first. In a browser the
 // wait gives the page back to the browser meanwhile, so that the tab stays responsive.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds);
+
+// Called by start-up after each file it loads. In a browser it gives the page back to the
+// browser now and then, so that the page answers and paints while the game starts.
+void betweenLoads();

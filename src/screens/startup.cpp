@@ -8,7 +8,9 @@
 #include "window_icon.h"
 
 #include <allegro5/allegro_font.h>
+#ifndef __EMSCRIPTEN__
 #include <allegro5/allegro_image.h>
+#endif
 #include <allegro5/allegro_ttf.h>
 
 #include <sys/stat.h>
@@ -100,9 +102,13 @@ void startUp() {
     if (!al_init()) {
         failSetUp("initialise Allegro");
     }
+#ifndef __EMSCRIPTEN__
+    // The page is built without the image addon: the game decodes its pictures itself, and
+    // every byte of the addon would be fetched by every player.
     if (!al_init_image_addon()) {
         failSetUp("initialise Allegro's image addon");
     }
+#endif
     if (!al_install_mouse()) {
         fail(noDisplayMessage());
     }

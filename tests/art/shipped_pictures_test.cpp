@@ -14,6 +14,9 @@
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,88 @@ std::vector<Shipped> shippedPictures() {
     return pictures;
 }
 
+// The PNG facts that decide how the decoder reads a file: the header's bit depth and colour
+// type, and whether a tRNS chunk comes before the pixels.
+struct PngKind {
+    int bitDepth = -1;
+    int colourType = -1;
+    bool transparency = false;
+};
+
+PngKind pngKind(const std::string& path) {
+    PngKind kind;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return kind;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file) == 8) {
+        unsigned char head[8];
+        while (std::fread(head, 1, 8, file) == 8) {
+            unsigned long length =
+                (unsigned long)head[0] << 24 | head[1] << 16 | head[2] << 8 | head[3];
+            std::string type(reinterpret_cast<char*>(head) + 4, 4);
+            if (type == "IHDR") {
+                unsigned char ihdr[13];
+                if (std::fread(ihdr, 1, 13, file) != 13) {
+                    break;
+                }
+                kind.bitDepth = ihdr[8];
+                kind.colourType = ihdr[9];
+                length -= 13;
+            } else if (type == "tRNS") {
+                kind.transparency = true;
+            } else if (type == "IDAT") {
+                break;
+            }
+            std::fseek(file, long(length) + 4, SEEK_CUR); // the chunk's data and CRC
+        }
+    }
+    std::fclose(file);
+    return kind;
+}
+
 } // namespace
+
+// How many different pixels a decoded picture shows: each colour times its alpha, as the game
+// uploads it, so that every fully transparent pixel is one.
+std::size_t shownColours(const DecodedPicture& picture) {
+    std::set<std::uint32_t> seen;
+    std::size_t count = std::size_t(picture.width) * picture.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* p =
+            picture.indexed ? picture.colours[picture.pixels[i]] : &picture.pixels[i * 4];
+        unsigned a = p[3];
+        seen.insert(std::uint32_t(p[0] * a / 255) << 24 | std::uint32_t(p[1] * a / 255) << 16 |
+                    std::uint32_t(p[2] * a / 255) << 8 | a);
+    }
+    return seen.size();
+}
+
+// A state picture is written with one palette index a pixel and a tRNS chunk for the
+// see-through entries wherever a palette holds it: a quarter of the bytes of RGBA, and the
+// decoder never turns its transparent pixels into colours. Only a picture that shows more than
+// 256 different pixels stays RGBA. The test below then holds every file to Allegro's reading.
+TEST(Loader, StatePicturesArePalettesWhereOneHoldsThem) {
+    DecodedPicture decoded;
+    int palettes = 0;
+    for (StateId id = 1; id <= kStateCount; ++id) {
+        for (const char* path : {stateEntry(id).picturePath, stateEntry(id).redPicturePath}) {
+            SCOPED_TRACE(path);
+            PngKind kind = pngKind(path);
+            ASSERT_TRUE(decodePngFile(path, kWindow, decoded));
+            if (kind.colourType == 3) {
+                ++palettes;
+                EXPECT_EQ(kind.bitDepth, 8);
+                EXPECT_TRUE(kind.transparency);
+            } else {
+                EXPECT_GT(shownColours(decoded), 256u) << "a palette would hold it";
+            }
+        }
+    }
+    // Every picture of a found state fits a palette.
+    EXPECT_GE(palettes, kStateCount);
+}
 
 TEST(Loader, ShippedPicturesMatchAllegrosLoader) {
     ASSERT_TRUE(al_init());

@@ -37,6 +37,45 @@ def save_png(img, path):
     img.save(path, optimize=True)
 
 
+def premultiplied(arr):
+    """The pixels as the game uploads them: each colour times its alpha, in
+    whole levels, as src/screens/picture_upload.cpp computes it."""
+    a = arr[..., 3:].astype(np.uint32)
+    return np.concatenate([arr[..., :3] * a // 255, a], axis=-1).astype(np.uint8)
+
+
+def save_palette_png(arr, path):
+    """An RGBA picture as an 8-bit palette PNG with a tRNS chunk where one
+    holds it: a quarter of the bytes, and the game keeps the indices where a
+    state picture is transparent. Pixels the game shows alike (the same
+    colour times alpha, whatever a fully transparent pixel's colour) share an
+    entry; anything else is kept exactly. Checked by reading the file back: a
+    picture that would not survive it stops the build."""
+    flat = arr.reshape(-1, 4)
+    shown = premultiplied(flat)
+    keys, first, index = np.unique(shown, axis=0, return_index=True, return_inverse=True)
+    colours = flat[first]
+    colours[colours[:, 3] == 0] = 0
+    if len(colours) > 256 or len(colours) <= 16:
+        # More than a palette holds (the missed pictures' shading has up to about 600
+        # colours), or so few that Pillow would write fewer bits an index: RGBA, exactly.
+        save_png(Image.fromarray(arr, "RGBA"), path)
+        return
+    # The see-through entries first, so that tRNS lists only those.
+    order = np.argsort(colours[:, 3] == 255, kind="stable")
+    colours = colours[order]
+    rank = np.empty_like(order)
+    rank[order] = np.arange(len(order))
+    im = Image.fromarray(rank[index.ravel()].astype(np.uint8).reshape(arr.shape[:2]), "P")
+    im.putpalette(colours[:, :3].astype(np.uint8).tobytes())
+    see_through = int(np.count_nonzero(colours[:, 3] < 255))
+    im.save(path, optimize=True, transparency=colours[:see_through, 3].astype(np.uint8).tobytes())
+    with Image.open(path) as back:
+        if back.mode != "P" or not np.array_equal(
+                premultiplied(np.asarray(back.convert("RGBA"))), premultiplied(arr)):
+            raise SystemExit(f"{path}: the palette file does not give the picture back")
+
+
 def save_jpg(img, path):
     img.convert("RGB").save(path, quality=JPEG_QUALITY, subsampling=0,
                             optimize=True)
@@ -76,7 +115,7 @@ def main():
             state_polys, labels, names).items():
         for folder, arr in (("estados", found), ("estadosRed", missed)):
             im = Image.fromarray(arr, "RGBA")
-            save_png(im, os.path.join(img_dir, folder, code + ".png"))
+            save_palette_png(arr, os.path.join(img_dir, folder, code + ".png"))
             pics[folder][code] = im
 
     mapa = mapart.to_image(mapart.draw_map(labels, neighbours, colours))
