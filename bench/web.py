@@ -7,13 +7,10 @@ last WebGL draw call of the game's burst of drawing."""
 import gzip
 import os
 import subprocess
-import sys
 import time
 
 from processes import REPO, progress
 from report import Section, row
-
-sys.path.insert(0, os.path.join(REPO, "tools", "harness"))
 
 WEB = os.path.join(REPO, "build", "web")
 PRINT_DRAW_JS = os.path.join(REPO, "build", "web-build", "print_draw.js")
@@ -92,8 +89,8 @@ def web_draw():
 def measure(bench):
     if not os.path.exists(os.path.join(WEB, "quivara.wasm")):
         return Section(notes=["browser: no build/web (scripts/package web makes it): not run"])
-    from quivara_harness import click_points
-    from web_page import Page, Site
+    from support.game import click_points
+    from support.web_page import Page, Site
 
     points = click_points(os.path.join(bench.args.build, "tools", "print_draw"))
     drawn = web_draw()
