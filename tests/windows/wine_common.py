@@ -1,6 +1,6 @@
 """What the Windows tests share: the Windows build (made by the windows_package test), a game
 session under Wine with a fixed calendar second, and the skip when the third-party archives are
-not here. Built on the window tests' own common module (tests/e2e): the same screens, the same
+not here. Built on the window tests' own session (support.session): the same screens, the same
 pictures, the same click points (the model is the same on both systems)."""
 
 import os
