@@ -4,7 +4,7 @@
     /usr/bin/python3 bench/expose.py [--covers N] [--pauses N] [--idle SECONDS] [--runs N]
 
 figures(...) returns the figures (a dict, milliseconds and counts); run alone, the module
-prints them; measure(bench) gives bench/run its rows. It uses the window tests' harness (tools/harness) and the timing shim
+prints them; measure(bench) gives bench/run its rows. It uses the tests' support package (tests/support) and the timing shim
 (build/tests/shims/flip_shim.so), and needs build/quivara and build/bench/bench_floor (bench/run
 builds them). Each process has an Xvfb of its own, without a window manager; a window put over
 the game and taken away again (xmessage) makes the exposures.
@@ -22,14 +22,14 @@ the game and taken away again (xmessage) makes the exposures.
 import argparse
 import os
 import statistics
-import sys
 import time
 
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(REPO, "tools", "harness"))
+from support.desktop import Cover
+from support.game import Game
+from support.processes import HarnessError
+from support.xvfb import Xvfb
 
-from desktop import Cover  # noqa: E402
-from quivara_harness import Game, HarnessError, Xvfb  # noqa: E402
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 EXPOSE, CLICK = 40, 21
 START_FLIPS = 2  # the loading picture, the start screen

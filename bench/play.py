@@ -1,10 +1,10 @@
-"""Plays the game through the harness's helpers, which ask the game's own model
+"""Plays the game through the tests' support helpers, which ask the game's own model
 (build/tests/support/print_draw): the five states drawn for the second the game read, and a point
 inside each state's click area. Nothing of the game's rules is repeated here."""
 
 import threading
 
-from processes import harness
+from support.game import click_points, print_draw
 
 START_BUTTON = (300, 300)  # anywhere on the start and end screens goes on
 
@@ -12,7 +12,7 @@ START_BUTTON = (300, 300)  # anywhere on the start and end screens goes on
 class Player:
     def __init__(self, bench):
         self.bench = bench
-        self.points = harness.click_points(bench.print_draw)
+        self.points = click_points(bench.print_draw)
         self.outside = self.points[0]
         self._drawn = {}
         self._lock = threading.Lock()
@@ -21,7 +21,7 @@ class Player:
         """The five StateIds the game draws when time() answers `second`."""
         with self._lock:
             if second not in self._drawn:
-                self._drawn[second] = harness.print_draw(self.bench.print_draw, second,
+                self._drawn[second] = print_draw(self.bench.print_draw, second,
                                                          self.bench.time_shim)
             return self._drawn[second]
 

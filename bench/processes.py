@@ -1,5 +1,5 @@
 """The processes the benchmark measures: the game and the floor programs, each run under
-build/tests/shims/flip_shim.so on an Xvfb of the window tests' harness, with the shim's log read as
+build/tests/shims/flip_shim.so on an Xvfb of the tests' support package, with the shim's log read as
 the process runs, and what /proc tells about them."""
 
 import os
@@ -8,28 +8,18 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
-                                "harness"))
-import quivara_harness as harness  # noqa: E402
+from support.game import TITLE
+from support.processes import stop
+from support.xvfb import Xvfb
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TITLE_PATTERN = "^" + harness.TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
+TITLE_PATTERN = "^" + TITLE.replace("(", r"\(").replace(")", r"\)") + "$"
 EV_MOUSE_DOWN = 21  # ALLEGRO_EVENT_MOUSE_BUTTON_DOWN
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
 def progress(text):
     print(f"[{time.strftime('%H:%M:%S')}] {text}", file=sys.stderr, flush=True)
-
-
-def stop_process(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=3)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 class ShimLog:
@@ -142,7 +132,7 @@ class Program:
         return self.log.records[seeds[-1]][2]
 
     def stop(self):
-        stop_process(self.proc)
+        stop(self.proc, timeout=3)
 
 
 class Bench:
@@ -174,7 +164,7 @@ class Bench:
                                                        self.time_shim]
 
     def server(self):
-        server = harness.Xvfb(width=800, height=640)
+        server = Xvfb(width=800, height=640)
         with self._lock:
             self.servers.append(server)
         return server
@@ -195,7 +185,7 @@ class Bench:
 
     def cleanup(self):
         for program in self.programs:
-            stop_process(program.proc)
+            stop(program.proc, timeout=3)
         for server in list(self.servers):
             server.stop()
 

@@ -34,8 +34,6 @@ import time
 from processes import REPO, progress
 from report import Section, row
 
-sys.path.insert(0, os.path.join(REPO, "tools", "harness"))
-
 WEB = os.path.join(REPO, "build", "web")
 PRINT_DRAW_JS = os.path.join(REPO, "build", "web-build", "print_draw.js")
 FLOOR_DIR = os.path.join(REPO, "build", "bench-web-floor")
@@ -197,7 +195,7 @@ def load_figures(page, kind):
 
 
 def open_loaded(url, phone, before_load=HOOKS):
-    from web_page import Page
+    from support.web_page import Page
     page = Page("about:blank", second=SECOND, before_load=before_load)
     page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
@@ -343,7 +341,7 @@ def web_draw():
 
 def play_rows(bench, points, drawn):
     """Today's rows: load to the start screen, click latency, idle CPU, no throttling."""
-    from web_page import Page, Site
+    from support.web_page import Page, Site
     missing = [s for s in range(1, 27) if s not in drawn]
     runs = bench.args.web_runs
     loads, clicks, idle_start, idle_map = [], {"hit": [], "miss": [], "outside": []}, [], []
@@ -469,7 +467,7 @@ def lighthouse_rows(bench):
 def measure(bench):
     if not os.path.exists(os.path.join(WEB, "quivara.wasm")):
         return Section(notes=["browser: no build/web (scripts/package web makes it): not run"])
-    from quivara_harness import click_points
+    from support.game import click_points
 
     points = click_points(os.path.join(bench.args.build, "tests", "support", "print_draw"))
     drawn = web_draw()

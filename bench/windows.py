@@ -6,16 +6,15 @@ poll that sees the window, or the start screen in a screenshot (polled every 50 
 
 import os
 import subprocess
-import sys
 import time
+
+from support.game import Game
+from support.pictures import GREEN, Pictures
+from support.wine import WineGame, WinePrefix
+from support.xvfb import Xvfb
 
 from processes import REPO, progress
 from report import Section, row
-
-sys.path.insert(0, os.path.join(REPO, "tools", "harness"))
-sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
-from quivara_harness import GREEN, Game, Pictures, Xvfb  # noqa: E402
-from wine import WineGame, WinePrefix  # noqa: E402
 
 COLD_RUNS = 3
 

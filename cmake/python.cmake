@@ -36,3 +36,42 @@ if(NOT QUIVARA_TEST_PYTHON)
         endif()
     endif()
 endif()
+
+# quivara_python_test(<name> COMMAND <argv>... LABELS <label>... [TIMEOUT <seconds>]
+#     [WORKING_DIRECTORY <dir>] [BUILT_GAME] [ENVIRONMENT <VAR=value>...]
+#     [PROPERTIES <property> <value>...])
+# A test written in Python. Its modules find the tests' support package (tests/support, imported
+# as `support`) and the calling folder's own modules through PYTHONPATH. BUILT_GAME passes in the
+# built game and the test programs and shims that drive it (read by support.session and
+# support.game); ENVIRONMENT adds the folder's own variables. The folder defaults to the sources.
+function(quivara_python_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "BUILT_GAME" "TIMEOUT;WORKING_DIRECTORY"
+        "COMMAND;LABELS;ENVIRONMENT;PROPERTIES")
+    if(NOT arg_WORKING_DIRECTORY)
+        set(arg_WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    endif()
+    set(environment
+        PYTHONPATH=${PROJECT_SOURCE_DIR}/tests:${CMAKE_CURRENT_SOURCE_DIR}
+        PYTHONDONTWRITEBYTECODE=1)
+    if(arg_BUILT_GAME)
+        list(APPEND environment
+            QUIVARA_BINARY=$<TARGET_FILE:quivara>
+            QUIVARA_CLOSE_WINDOW=$<TARGET_FILE:close_window>
+            QUIVARA_PRINT_DRAW=$<TARGET_FILE:print_draw>
+            QUIVARA_TIME_SHIM=$<TARGET_FILE:time_shim>
+            QUIVARA_TEXTURE_SHIM=$<TARGET_FILE:texture_shim>
+            QUIVARA_STALL_SHIM=$<TARGET_FILE:stall_shim>
+            QUIVARA_ROOT=${PROJECT_SOURCE_DIR}
+            QUIVARA_SCREENS=${CMAKE_BINARY_DIR}/screens
+            QUIVARA_LSAN_SUPPRESSIONS=${PROJECT_SOURCE_DIR}/tests/shims/lsan.supp)
+    endif()
+    list(APPEND environment ${arg_ENVIRONMENT})
+    add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${arg_LABELS}")
+    if(arg_TIMEOUT)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    endif()
+    if(arg_PROPERTIES)
+        set_tests_properties(${name} PROPERTIES ${arg_PROPERTIES})
+    endif()
+endfunction()

@@ -1,8 +1,9 @@
 """A close request at each wait of the game ends the process at once with status 0."""
 
 import time
+import unittest
 
-from common import WAITS, Session, unittest
+from support.session import WAITS, Session
 
 
 class CloseRequest(unittest.TestCase):

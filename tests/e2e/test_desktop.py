@@ -10,12 +10,17 @@ under it. Screenshots follow the window to where the manager put it."""
 import os
 import tempfile
 import time
+import unittest
 
-from common import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, WAITS, Session,
-                    Xvfb, allowed, counters, draw_at, lose_expected, memorise_expected,
-                    memorise_mask, not_drawn, np, prompt_ink, unittest, win_expected)
-from desktop import Cover, DesktopGame, WindowManager
+import numpy as np
 from PIL import Image
+
+from support.desktop import Cover, DesktopGame, WindowManager
+from support.processes import allowed
+from support.session import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, WAITS,
+                             Session, counters, draw_at, lose_expected, memorise_expected,
+                             memorise_mask, not_drawn, prompt_ink, win_expected)
+from support.xvfb import Xvfb
 
 FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "tests", "shims",
                                                               "flip_shim.so"))

@@ -11,11 +11,12 @@ import socket
 import tempfile
 import threading
 import time
+import unittest
 
-from common import (SOURCE, TIME_SHIM, WAITS, Session, Xvfb, loading_first_frame, shows,
-                    unittest, wait_until)
-
-import quivara_harness  # noqa: E402 (common puts the harness on the path)
+from support.processes import HarnessError
+from support.session import (SOURCE, TIME_SHIM, WAITS, Session, loading_first_frame, shows,
+                             wait_until)
+from support.xvfb import Xvfb, display_in_use, test_displays
 
 STALL_SHIM = os.environ.get("QUIVARA_STALL_SHIM",
                             os.path.join(SOURCE, "build", "tests", "shims", "stall_shim.so"))
@@ -34,8 +35,8 @@ class Relay:
         self.sockets = []
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         # A free number of the tests' range, as the harness's servers take them.
-        for number in quivara_harness.test_displays() or range(600, 1000):
-            if quivara_harness.display_in_use(number):
+        for number in test_displays() or range(600, 1000):
+            if display_in_use(number):
                 continue
             self.display, self.path = f":{number}", f"/tmp/.X11-unix/X{number}"
             try:
@@ -44,7 +45,7 @@ class Relay:
             except OSError:
                 continue
         else:
-            raise quivara_harness.HarnessError("no free display number for the relay")
+            raise HarnessError("no free display number for the relay")
         self.listener.listen(8)
         threading.Thread(target=self._accept, daemon=True).start()
 

@@ -2,11 +2,11 @@
 number within N..M only, so that they can run beside other X servers without meeting them."""
 
 import os
+import unittest
 from unittest import mock
 
-from common import Xvfb, unittest
-
-import quivara_harness  # noqa: E402 (common puts the harness on the path)
+from support import xvfb
+from support.xvfb import Xvfb
 
 
 class DisplayRange(unittest.TestCase):
@@ -16,9 +16,9 @@ class DisplayRange(unittest.TestCase):
         self.addCleanup(self.other.stop)
         self.first = int(self.other.display[1:])
 
-    def in_range(self, wanted, in_use=quivara_harness.display_in_use):
+    def in_range(self, wanted, in_use=xvfb.display_in_use):
         with mock.patch.dict(os.environ, {"QUIVARA_TEST_DISPLAYS": wanted}), \
-                mock.patch.object(quivara_harness, "display_in_use", in_use):
+                mock.patch.object(xvfb, "display_in_use", in_use):
             x = Xvfb()
         self.addCleanup(x.stop)
         return int(x.display[1:])

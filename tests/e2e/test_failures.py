@@ -9,13 +9,17 @@ import shutil
 import struct
 import tempfile
 import time
+import unittest
 import zlib
 
-from common import (BINARY, ROOT, SOURCE, STATE_CODES_PATHS, Game, P, Xvfb, run_quiet,
-                    sanitized, start_expected, start_mask, unittest)
+from support.game import Game
+from support.game_lists import GAME_FILES
+from support.processes import run_quiet
+from support.session import BINARY, P, ROOT, SOURCE, sanitized, start_expected, start_mask
+from support.xvfb import Xvfb
 
 # Every file the game reads, in the order it reads them.
-EVERY_FILE = STATE_CODES_PATHS
+EVERY_FILE = GAME_FILES
 ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinstall the game"
 NO_TEXTURE = ("was read but could not be made ready for the screen: the OpenGL driver could "
               "not create a texture (check the graphics driver)")

@@ -6,11 +6,11 @@ ends it within 1 s. Skipped, with the reason, where GNOME Shell cannot run."""
 
 import os
 import time
+import unittest
 
-from common import (BINARY, ROOT, SCREENS, SECOND, TIME_SHIM, Session, draw_at, unittest,
-                    wait_until)
-from desktop import Cover
-from gnome import GnomeGame, GnomeSession, GnomeUnavailable
+from support.desktop import Cover
+from support.gnome import GnomeGame, GnomeSession, GnomeUnavailable
+from support.session import BINARY, ROOT, SCREENS, SECOND, TIME_SHIM, Session, draw_at, wait_until
 
 # Where GNOME puts the window that asks for (175, 0): below its top bar.
 PLACE = (174, 69)

@@ -1,9 +1,12 @@
 """What counts as a click: any button; a click in the pause is kept; pointer moves end no wait."""
 
 import time
+import unittest
 
-from common import (POINTS, P, Session, counters, map_expected, map_mask, memorise_expected,
-                    memorise_mask, not_drawn, np, prompt_ink, save, unittest)
+import numpy as np
+
+from support.session import (P, POINTS, Session, counters, map_expected, map_mask,
+                             memorise_expected, memorise_mask, not_drawn, prompt_ink, save)
 
 
 def same(a, b):

@@ -6,9 +6,13 @@ import os
 import shutil
 import sys
 import tempfile
+import unittest
 
-from common import (BINARY, GAME_FILES, PRINT_DRAW, SOURCE, STATE_CODES, STATE_NAMES, Game,
-                    Xvfb, run_quiet, unittest)
+from support.game import Game
+from support.game_lists import GAME_FILES, STATE_CODES, STATE_NAMES
+from support.processes import run_quiet
+from support.session import BINARY, PRINT_DRAW, SOURCE
+from support.xvfb import Xvfb
 
 
 def compiled_lists():

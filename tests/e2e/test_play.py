@@ -1,8 +1,13 @@
 """Games played through the window: a won game, then a lost one, in one run of the game."""
 
-from common import (OUTSIDE, P, Session, counters, end_mask, lose_expected, map_expected,
-                    map_mask, not_drawn, np, prompt_ink, save, unittest, win_expected,
-                    PLAY_AGAIN_TEXT, WHITE)
+import unittest
+
+import numpy as np
+
+from support.pictures import WHITE
+from support.session import (OUTSIDE, P, PLAY_AGAIN_TEXT, Session, counters, end_mask,
+                             lose_expected, map_expected, map_mask, not_drawn, prompt_ink, save,
+                             win_expected)
 
 
 class PlayedGames(unittest.TestCase):

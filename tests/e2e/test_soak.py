@@ -6,9 +6,10 @@ pattern, with clicks outside the map's areas and on found states mixed in."""
 
 import os
 import tempfile
+import unittest
 
-from common import (OUTSIDE, POINTS, SANITIZER_REPORTS, SECOND, Session, draw_at, end_mask,
-                    lose_expected, not_drawn, sanitized, unittest, win_expected)
+from support.session import (OUTSIDE, POINTS, SANITIZER_REPORTS, SECOND, Session, draw_at,
+                             end_mask, lose_expected, not_drawn, sanitized, win_expected)
 
 MIB = 1024
 

@@ -1,6 +1,13 @@
 """Start-up as a player sees it: the first frame, the window, the first start screen."""
 
-from common import (GOLD, GREEN, P, RED, Game, Xvfb, loading_first_frame, np, save, start_expected, start_mask, unittest, BINARY, ROOT)
+import unittest
+
+import numpy as np
+
+from support.game import Game
+from support.pictures import GOLD, GREEN, RED
+from support.session import BINARY, P, ROOT, loading_first_frame, save, start_expected, start_mask
+from support.xvfb import Xvfb
 
 TITLE = "Quivara - ED (Lista)"
 

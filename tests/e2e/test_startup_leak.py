@@ -4,8 +4,11 @@ texture the game asks for; the run that fails at its second texture must report 
 with a stack that reaches the game's own start-up code."""
 
 import os
+import unittest
 
-from common import ROOT, SANITIZED, SOURCE, Game, Xvfb, sanitized, unittest
+from support.game import Game
+from support.session import ROOT, SANITIZED, SOURCE, sanitized
+from support.xvfb import Xvfb
 
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
                               os.path.join(SOURCE, "build-asan", "tests", "shims",

@@ -11,10 +11,15 @@ number of presses of each storm (1000 by default)."""
 import os
 import random
 import time
+import unittest
 
-from common import (GREEN, P, POINTS, PRINT_DRAW, RED, START_TEXT, prompt_ink,
-                    Session, end_mask, map_mask, memorise_expected, memorise_mask, not_drawn,
-                    np, run_quiet, save, start_expected, unittest, win_expected)
+import numpy as np
+
+from support.pictures import GREEN, RED
+from support.processes import run_quiet
+from support.session import (P, POINTS, PRINT_DRAW, START_TEXT, Session, end_mask, map_mask,
+                             memorise_expected, memorise_mask, not_drawn, prompt_ink, save,
+                             start_expected, win_expected)
 
 # The storms of every run.
 SEEDS = (20261216, 1700000000)

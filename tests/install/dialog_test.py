@@ -17,8 +17,11 @@ import tempfile
 import time
 import unittest
 
-from install_test import (ADVICE, BUILD, MUST_HAPPEN, ROOT_PATH, MenuLaunch, Xvfb,
-                          keep_install_record, run, run_on_terminal)
+from support.processes import MUST_HAPPEN
+from support.xvfb import Xvfb
+
+from installed_copy import ADVICE, ROOT_PATH, keep_install_record
+from launching import BUILD, MenuLaunch, run, run_on_terminal
 
 SCREENS = os.path.join(BUILD, "screens")
 # The commands the launcher uses besides a dialog, and gio for the menu launch.

@@ -20,7 +20,7 @@ import tarfile
 import tempfile
 import unittest
 
-from fresh_copy import SOURCE, clone, the_commit
+from support.fresh_copy import SOURCE, two_clean_builds
 
 
 # A package build took over 900 s with the cores oversubscribed: a slow machine is not a fault.
@@ -112,15 +112,8 @@ def what_differs(a, b, scratch):
 
 class ReproduciblePackage(unittest.TestCase):
     def test_two_clean_builds_give_the_same_bytes(self):
-        scratch = tempfile.mkdtemp(prefix="quivara-package-")
-        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
-        commit = the_commit()
-        first = os.path.join(scratch, "one", "quivara")
-        second = os.path.join(scratch, "two", "a-longer", "folder", "quivara-again")
-        for folder in (first, second):
-            clone(commit, folder)
-        deb_a = package(first, 0o022, "UTC", "C.UTF-8")
-        deb_b = package(second, 0o002, "JST-9", "C")
+        commit, scratch, (first, second), (deb_a, deb_b) = two_clean_builds(
+            self, "quivara-package-", package)
 
         version = run(["git", "show", f"{commit}:CMakeLists.txt"], cwd=SOURCE)
         version = version.split("project(quivara VERSION ", 1)[1].split()[0]

@@ -1,7 +1,8 @@
 """What the page says when it cannot run the game: no data package, a file missing from it,
 a browser without WebGL or without WebAssembly. Never a blank canvas."""
 
-from common import wait_until
+from support.session import wait_until
+
 from web_common import copy_of_web, open_page, served, unittest, web_main
 
 # (case, files left out of build/web, Chromium flags, script before the page, words expected)

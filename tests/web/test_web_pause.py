@@ -7,8 +7,9 @@ import time
 
 import numpy as np
 
-from common import (POINTS, P, counters, map_expected, map_mask, memorise_expected, memorise_mask, prompt_ink,
-                    save)
+from support.session import (P, POINTS, counters, map_expected, map_mask, memorise_expected,
+                             memorise_mask, prompt_ink, save)
+
 from web_common import WebSession, unittest, web_main
 
 # A script of the page's own, beside the game: when it stops, the tab is frozen.

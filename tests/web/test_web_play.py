@@ -1,6 +1,6 @@
 """The window tests' won and lost games, played on the page with the browser's draw."""
 
-import test_play
+from e2e import test_play
 from web_common import WebSession, web_main
 
 

@@ -4,16 +4,11 @@ build/web/ and in the zip. The libraries come from the machine's cache (built on
 
 import filecmp
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "install"))
+from support.fresh_copy import SOURCE, two_clean_builds
 
-from fresh_copy import SOURCE, clone, the_commit  # noqa: E402
-from web_common import unittest, web_main  # noqa: E402
+from web_common import unittest, web_main
 
 
 def package(folder, umask, tz, lang):
@@ -37,15 +32,7 @@ def tree(folder):
 
 class ReproducibleWeb(unittest.TestCase):
     def test_two_clean_builds_give_the_same_bytes(self):
-        scratch = tempfile.mkdtemp(prefix="quivara-web-package-")
-        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
-        commit = the_commit()
-        first = os.path.join(scratch, "one", "quivara")
-        second = os.path.join(scratch, "two", "a-longer", "folder", "quivara-again")
-        for folder in (first, second):
-            clone(commit, folder)
-        package(first, 0o022, "UTC", "C.UTF-8")
-        package(second, 0o002, "JST-9", "C")
+        _, _, (first, second), _ = two_clean_builds(self, "quivara-web-package-", package)
         a, b = os.path.join(first, "build", "web"), os.path.join(second, "build", "web")
         self.assertEqual(tree(a), tree(b))
         self.assertIn("quivara.wasm", tree(a))

@@ -3,7 +3,8 @@ files through the same loader; the canvas compared one pixel for one)."""
 
 import numpy as np
 
-from common import Session, save, start_expected, start_mask, P
+from support.session import P, Session, save, start_expected, start_mask
+
 from web_common import WebSession, unittest, web_main
 
 

@@ -10,16 +10,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
-# Screenshots go to build/screens/web-<name>.png.
+# Screenshots go to build/screens/web-<name>.png (read by support.session when it is imported).
 os.environ.setdefault("QUIVARA_SCREEN_PREFIX", "web-")
 
-from common import SECOND, Session, unittest  # noqa: E402
-from web_page import Page, Site  # noqa: E402
+from support.session import SECOND, SOURCE, Session  # noqa: E402
+from support.web_page import Page, Site  # noqa: E402
+
+# The browser tests' own modules take unittest from here.
+__all__ = ["LEAST_WAIT", "WEB", "WEB_PRINT_DRAW", "WebGame", "WebSession", "copy_of_web",
+           "open_page", "served", "unittest", "web_draw", "web_main"]
 
 WEB = os.environ.get("QUIVARA_WEB", os.path.join(SOURCE, "build", "web"))
 WEB_PRINT_DRAW = os.environ.get("QUIVARA_WEB_PRINT_DRAW",

@@ -3,7 +3,8 @@ the game ends with status 0; clicks made in the pause are taken once it is over.
 
 import time
 
-from common import WAITS
+from support.session import WAITS
+
 from wine_common import WAIT, WineSession, shared_prefix, unittest
 
 

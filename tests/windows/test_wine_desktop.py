@@ -1,10 +1,12 @@
 """quivara.exe under Wine on a desktop (openbox): covered and uncovered, minimised and restored,
 on the start screen, on the map and in the memorise pause, the window shows its frame again."""
 
-from common import P, memorise_expected, memorise_mask, save
-from desktop import Cover, DesktopGame, WindowManager
-from wine_common import (WineSession, WineTimeouts, WineGame, Xvfb, shared_prefix,
-                         unittest, wait_until)
+from support.desktop import Cover, DesktopGame, WindowManager
+from support.session import P, memorise_expected, memorise_mask, save, wait_until
+from support.wine import WineGame
+from support.xvfb import Xvfb
+
+from wine_common import WineSession, WineTimeouts, shared_prefix, unittest
 
 TOLERANCE, LEVEL = 12, 0.999
 

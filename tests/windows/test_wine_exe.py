@@ -8,7 +8,9 @@ import shutil
 import subprocess
 import tempfile
 
-from wine_common import EXE, OUT, SOURCE, unittest
+from support.session import SOURCE
+
+from wine_common import EXE, OUT, unittest
 
 # What Windows itself has; anything else would have to lie beside the .exe.
 WINDOWS_DLLS = {"advapi32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",

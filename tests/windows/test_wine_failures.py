@@ -9,9 +9,12 @@ import re
 import shutil
 import tempfile
 
-from common import ROOT, STATE_CODES_PATHS, Xvfb
-from quivara_harness import NAMED, TITLE
-from wine_common import EXE, TimedWineGame, shared_prefix, unittest, wait_until
+from support.game import TITLE
+from support.game_lists import GAME_FILES, NAMED
+from support.session import ROOT, wait_until
+from support.xvfb import Xvfb
+
+from wine_common import EXE, TimedWineGame, shared_prefix, unittest
 
 ADVICE = "built from the sources: run scripts/setup; installed: reinstall the game"
 STATE_PICTURE = "img/estados/SP.png"
@@ -39,7 +42,7 @@ class StartUpFailures(unittest.TestCase):
         folder = os.path.realpath(tempfile.mkdtemp(prefix="quivara-wine-img-"))
         self.addCleanup(shutil.rmtree, folder)
         if img:
-            for path in STATE_CODES_PATHS:
+            for path in GAME_FILES:
                 if path in missing:
                     continue
                 os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
@@ -67,7 +70,7 @@ class StartUpFailures(unittest.TestCase):
 
     def listed(self, folder, paths):
         where = self.prefix.windows_path(folder)
-        lines = [f"quivara: {len(paths)} of the game's {len(STATE_CODES_PATHS)} files are "
+        lines = [f"quivara: {len(paths)} of the game's {len(GAME_FILES)} files are "
                  f"missing or cannot be read in {where}:"]
         lines += [f"  {p}" for p in paths]
         return "\n".join(lines + [f"quivara: {ADVICE}", ""])
@@ -85,7 +88,7 @@ class StartUpFailures(unittest.TestCase):
                 ("the font replaced by random bytes", [], {FONT: "random"})):
             with self.subTest(what):
                 folder = self.folder(missing, damaged)
-                named = [p for p in STATE_CODES_PATHS if p in missing or p in damaged]
+                named = [p for p in GAME_FILES if p in missing or p in damaged]
                 self.fails_with(folder, self.listed(folder, named))
 
 

@@ -6,9 +6,11 @@ import os
 import re
 import zipfile
 
-from common import P, map_expected, save
-from wine_common import (OUT, SOURCE, WineSession, shared_prefix, unittest, wine_run)
+from support.session import SOURCE, P, map_expected, save
+from support.wine import wine_run
+
 import lnk
+from wine_common import OUT, WineSession, shared_prefix, unittest
 
 VERSION = re.search(r"project\(quivara VERSION (\S+)",
                     open(os.path.join(SOURCE, "CMakeLists.txt")).read()).group(1)

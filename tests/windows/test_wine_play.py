@@ -2,8 +2,9 @@
 test's won game then lost game (counters, lit states, red missed states), and a right click on
 the end screen that plays again."""
 
-import test_play
-from common import P, map_expected, save
+from support.session import P, map_expected, save
+
+from e2e import test_play
 from wine_common import WineSession, shared_prefix, unittest
 
 

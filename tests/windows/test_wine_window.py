@@ -1,9 +1,14 @@
 """quivara.exe under Wine: its window (title, size, place) and its start screen, pixel for pixel
 against the Linux game's screenshot of the same screen (same files, same decoders)."""
 
-from common import (BINARY, GREEN, P, ROOT, TIME_SHIM, Game, np, save, start_expected,
-                    start_mask)
-from wine_common import (EXE, TimedWineGame, Xvfb, shared_prefix, unittest)
+import numpy as np
+
+from support.game import Game
+from support.pictures import GREEN
+from support.session import BINARY, P, ROOT, TIME_SHIM, save, start_expected, start_mask
+from support.xvfb import Xvfb
+
+from wine_common import EXE, TimedWineGame, shared_prefix, unittest
 
 TITLE = "Quivara - ED (Lista)"
 

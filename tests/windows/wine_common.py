@@ -1,17 +1,21 @@
 """What the Windows tests share: the Windows build (made by the windows_package test), a game
 session under Wine with a fixed calendar second, and the skip when the third-party archives are
-not here. Built on the window tests' own common module (tests/e2e): the same screens, the same
+not here. Built on the window tests' own session (support.session): the same screens, the same
 pictures, the same click points (the model is the same on both systems)."""
 
 import os
 import subprocess
 import sys
+import unittest
 
-from common import (ROOT, SECOND, SOURCE, Session, Xvfb, HarnessError,  # noqa: F401
-                    unittest, wait_until)
+from support.processes import HarnessError
+from support.session import ROOT, SECOND, SOURCE, Session
+from support.wine import WineGame, WinePrefix, wine_draw
+from support.xvfb import Xvfb
 
-sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
-from wine import WineGame, WinePrefix, wine_draw, wine_run  # noqa: E402,F401
+# The Windows tests' own modules take unittest from here.
+__all__ = ["EXE", "OUT", "PRINT_DRAW_EXE", "SKIPPED", "TREE", "WAIT", "TimedWineGame",
+           "WineSession", "WineTimeouts", "shared_prefix", "unittest"]
 
 # The status ctest takes as "skipped" (SKIP_RETURN_CODE in tests/windows/CMakeLists.txt).
 SKIPPED = 77

@@ -1,7 +1,7 @@
 """GNOME on Wayland, Debian's default desktop, for the window tests: GNOME Shell headless with
 one virtual monitor, and the game as an X client of the Xwayland display the shell opens.
 
-    from gnome import GnomeSession, GnomeGame, GnomeUnavailable
+    from support.gnome import GnomeSession, GnomeGame, GnomeUnavailable
 
     with GnomeSession() as g:          # raises GnomeUnavailable when the shell cannot run
         game = GnomeGame(g, "build/quivara", cwd=".")
@@ -17,7 +17,6 @@ GnomeSession stands where the harness's Xvfb does: .display, .env(), .games, .st
 """
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -26,24 +25,14 @@ import time
 
 from PIL import Image
 
-from desktop import DesktopGame
-from quivara_harness import MUST_HAPPEN, HarnessError, run_quiet
+from support.desktop import DesktopGame
+from support.processes import MUST_HAPPEN, HarnessError, run_quiet, stop
 
 ESCAPE = 0xFF1B
 
 
 class GnomeUnavailable(Exception):
     """GNOME Shell is not installed or could not start here; the reason is the message."""
-
-
-def _stop(proc, timeout=10):
-    if proc is not None and proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(timeout)
 
 
 class GnomeSession:
@@ -218,9 +207,9 @@ class GnomeSession:
         for game in list(self.games):
             game.kill()
             game.release()
-        _stop(self.shell)
+        stop(self.shell, timeout=10)
         for bus in self.buses:
-            _stop(bus)
+            stop(bus, timeout=10)
         if not self._log.closed:
             self._log.close()
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,10 +1,15 @@
-"""Fresh copies of the checkout for the install tests: a clone at the checkout's commit (with
-its changes to tracked files), or the same files without git, and the pictures that
-tools/build-img made in the checkout, so that a copy need not build them again."""
+"""Fresh copies of the checkout for the install and reproducibility tests: a clone at the
+checkout's commit (with its changes to tracked files), or the same files without git, and the
+pictures that tools/build-img made in the checkout, so that a copy need not build them again;
+and two clean builds of one commit, for the tests that compare their bytes."""
 
 import os
 import shutil
 import subprocess
+import tempfile
+
+__all__ = ["SOURCE", "BUILD_SETTINGS", "clone", "export", "git", "the_commit",
+           "two_clean_builds"]
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("QUIVARA_SOURCE_DIR", os.path.dirname(os.path.dirname(HERE)))
@@ -56,3 +61,23 @@ def export(commit, folder):
     if archive.wait(300) != 0:
         raise AssertionError(f"git archive {commit} failed")
     add_pictures(folder)
+
+
+# The two builds differ in all that a build must not depend on: the folder's name and depth
+# (under the scratch folder), the umask, the time zone and the locale.
+BUILD_SETTINGS = ((("one", "quivara"), 0o022, "UTC", "C.UTF-8"),
+                  (("two", "a-longer", "folder", "quivara-again"), 0o002, "JST-9", "C"))
+
+
+def two_clean_builds(test, prefix, build):
+    """Two clones of the checkout's commit in a scratch folder (removed after the test), then
+    build(folder, umask, zone, locale) in each, one after the other, as BUILD_SETTINGS says.
+    Returns (commit, scratch folder, the two folders, the two results of build)."""
+    scratch = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+    commit = the_commit()
+    folders = [os.path.join(scratch, *where) for where, *_ in BUILD_SETTINGS]
+    for folder in folders:
+        clone(commit, folder)
+    results = [build(folder, *how) for folder, (_, *how) in zip(folders, BUILD_SETTINGS)]
+    return commit, scratch, folders, results

@@ -1,7 +1,7 @@
 """Run the Windows build of the game (quivara.exe) under Debian's Wine in the tests' own Xvfb,
 with the Linux harness's clicks, screenshots and close requests.
 
-    from wine import WinePrefix, WineGame, wine_draw
+    from support.wine import WinePrefix, WineGame, wine_draw
 
     with Xvfb() as x, WinePrefix() as wine:        # a new prefix (about 10 s), removed after
         game = WineGame(x, wine, "build/windows/quivara.exe", cwd="."
@@ -21,7 +21,8 @@ import subprocess
 import tempfile
 import time
 
-from quivara_harness import Game, HarnessError, run_quiet
+from support.game import Game
+from support.processes import HarnessError, run_quiet
 
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 

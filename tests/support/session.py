@@ -1,30 +1,46 @@
-"""What the window tests share: the paths CTest passes in, a game session under a fixed clock,
-and what each screen of the game should look like, built from the pictures in img/."""
+"""What the window tests share, and the web and Windows tests with them: the paths CTest passes
+in, a game session under a fixed clock, and what each screen of the game should look like, built
+from the pictures in img/."""
 
 import os
-import sys
 import time
-import unittest
+
+import numpy as np
+
+from support.game import Game, click_points, print_draw
+from support.game_lists import STATE_NAMES
+from support.pictures import GREEN, RED, WHITE, Pictures
+from support.processes import allowed, sanitizer_runtime
+from support.xvfb import Xvfb
+
+__all__ = [
+    # paths
+    "SOURCE", "ROOT", "BINARY", "CLOSE_WINDOW", "PRINT_DRAW", "TIME_SHIM", "SCREENS",
+    "SCREEN_PREFIX", "save",
+    # the sanitizer build
+    "SANITIZED", "SANITIZER_ENV", "SANITIZER_REPORTS", "sanitized",
+    # the draw and the click points
+    "SECOND", "POINTS", "OUTSIDE", "draw_at", "not_drawn",
+    # the screens
+    "P", "PICTURES", "COUNTER_ERRORS", "COUNTER_HITS", "COUNTER_TEXT", "START_TEXT",
+    "PROMPT_TEXT", "HEADING_TEXT", "PLAY_AGAIN", "PLAY_AGAIN_TEXT", "names_text",
+    "loading_first_frame", "start_expected", "start_mask", "memorise_expected", "memorise_mask",
+    "map_layers", "map_expected", "map_mask", "win_expected", "lose_expected", "end_mask",
+    "shows", "prompt_ink", "counters",
+    # a game and its waits
+    "Session", "WAITS", "wait_until",
+]
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The folder the game runs from and whose img/ the tests compare against.
 ROOT = os.environ.get("QUIVARA_ROOT", SOURCE)
-sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
-
-import numpy as np  # noqa: E402
-
-from quivara_harness import (GAME_FILES, GOLD, GREEN, NAME_RED, RED, STATE_CODES,  # noqa
-                             STATE_NAMES, WHITE, MUST_HAPPEN, Game, HarnessError, Pictures,
-                             Xvfb, allowed, click_points, print_draw, run_quiet,
-                             sanitizer_runtime)
-
 BINARY = os.environ.get("QUIVARA_BINARY", os.path.join(SOURCE, "build", "quivara"))
-CLOSE_WINDOW = os.environ.get("QUIVARA_CLOSE_WINDOW", os.path.join(SOURCE, "build", "tools",
-                                                                   "close_window"))
-PRINT_DRAW = os.environ.get("QUIVARA_PRINT_DRAW", os.path.join(SOURCE, "build", "tools",
-                                                               "print_draw"))
-TIME_SHIM = os.environ.get("QUIVARA_TIME_SHIM", os.path.join(SOURCE, "build", "tools",
-                                                             "time_shim.so"))
+CLOSE_WINDOW = os.environ.get("QUIVARA_CLOSE_WINDOW", os.path.join(SOURCE, "build", "tests",
+                                                                   "support", "close_window"))
+PRINT_DRAW = os.environ.get("QUIVARA_PRINT_DRAW", os.path.join(SOURCE, "build", "tests",
+                                                               "support", "print_draw"))
+TIME_SHIM = os.environ.get("QUIVARA_TIME_SHIM", os.path.join(SOURCE, "build", "tests",
+                                                             "shims", "time_shim.so"))
 SCREENS = os.environ.get("QUIVARA_SCREENS", os.path.join(SOURCE, "build", "screens"))
 # The browser tests save theirs as web-<name>.png beside these.
 SCREEN_PREFIX = os.environ.get("QUIVARA_SCREEN_PREFIX", "")
@@ -32,11 +48,11 @@ os.environ.setdefault("QUIVARA_CLOSE_WINDOW", CLOSE_WINDOW)
 
 # The sanitizer build's game: the same tests, with leak checks, and Mesa's software driver kept
 # loaded to the end, so that the frames of its own leaks resolve to its name and its suppression
-# (tests/lsan.supp) matches them; unloaded first, they show as an unknown module that no
+# (tests/shims/lsan.supp) matches them; unloaded first, they show as an unknown module that no
 # suppression can name.
 SANITIZED = sanitizer_runtime(BINARY) is not None
 LSAN_SUPPRESSIONS = os.environ.get("QUIVARA_LSAN_SUPPRESSIONS",
-                                   os.path.join(SOURCE, "tests", "lsan.supp"))
+                                   os.path.join(SOURCE, "tests", "shims", "lsan.supp"))
 MESA_DRIVER = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
 SANITIZER_ENV = {
     # A small quarantine: ASan keeps freed blocks there, and its default 256 MiB would pass
@@ -107,7 +123,9 @@ def loading_first_frame():
     return P.frame(RED, ["loading"])
 
 
-def start_expected(first=True):
+def start_expected():
+    """The start screen. The first and the later ones differ only outside the two pictures,
+    which start_mask(first=False) leaves out."""
     return P.frame(GREEN, ["start", "topbar"])
 
 
@@ -192,7 +210,7 @@ class Session:
         return self.game.wait_screen(shows(expected, mask, level), what, timeout=timeout)
 
     def wait_start(self, first=True, timeout=None):
-        return self.wait(start_expected(first), start_mask(first), "the start screen", timeout)
+        return self.wait(start_expected(), start_mask(first), "the start screen", timeout)
 
     def wait_memorise(self, prompt=None, timeout=None):
         expected, mask = memorise_expected(), memorise_mask(self.drawn)
@@ -282,8 +300,3 @@ def wait_until(condition, what, timeout=None):
         time.sleep(0.05)
     raise AssertionError(f"{what} within {timeout:.0f} s")
 
-
-__all__ = [name for name in dir() if not name.startswith("__")] + ["unittest"]
-
-# Every file the game reads, as it names them, in load order (the model's list).
-STATE_CODES_PATHS = list(GAME_FILES)

@@ -1,8 +1,8 @@
-"""The game under a real window manager on the harness's Xvfb: used by the desktop window tests
-and the exposure benchmark.
+"""The game under a real window manager on the tests' Xvfb (support.xvfb): used by the desktop
+window tests and the exposure benchmark.
 
-    from quivara_harness import Xvfb
-    from desktop import WindowManager, DesktopGame, Cover
+    from support.xvfb import Xvfb
+    from support.desktop import WindowManager, DesktopGame, Cover
 
     with Xvfb() as x, WindowManager(x, "openbox") as wm:   # or "metacity" (its compositor on)
         game = DesktopGame(x, "build/quivara", cwd=".")
@@ -26,7 +26,8 @@ import time
 
 from PIL import Image
 
-from quivara_harness import WINDOW_H, WINDOW_W, Game, HarnessError, allowed, run_quiet
+from support.game import WINDOW_H, WINDOW_W, Game
+from support.processes import HarnessError, allowed, run_quiet, stop
 
 
 def _x(xvfb, argv, timeout=None):
@@ -34,16 +35,6 @@ def _x(xvfb, argv, timeout=None):
     if status != 0:
         raise HarnessError(f"{' '.join(argv[:3])} failed ({status}): {err.strip()}")
     return out
-
-
-def _stop(proc, timeout=5):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(timeout)
 
 
 class WindowManager:
@@ -105,7 +96,7 @@ class WindowManager:
                 self.proc.wait(5)
             except subprocess.TimeoutExpired:
                 pass
-        _stop(self.proc)
+        stop(self.proc)
         if not self._log.closed:
             self._log.close()
 
@@ -170,7 +161,7 @@ class Cover:
     def remove(self):
         """Ends the covering window; returns the monotonic time just before it was ended."""
         removed = time.monotonic()
-        _stop(self.proc)
+        stop(self.proc)
         return removed
 
     def __enter__(self):

@@ -1,0 +1,22 @@
+"""The states and files as the model lists them (src/model/states.def, game_files.def), read by
+tools/game_files.py, the generator's own reader: loaded from its path, so that the tests need no
+second copy and nothing else of tools/ comes onto the module path."""
+
+import importlib.util
+import os
+
+__all__ = ["GAME_FILES", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES"]
+
+_READER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__)))), "tools", "game_files.py")
+_spec = importlib.util.spec_from_file_location("game_files", _READER)
+_lists = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_lists)
+
+# Every file the game reads, as it names them, in load order.
+GAME_FILES = _lists.FILES
+# {the game's constant: path}
+NAMED = _lists.NAMED
+STATES = _lists.STATES
+STATE_CODES = _lists.STATE_CODES
+STATE_NAMES = _lists.STATE_NAMES
