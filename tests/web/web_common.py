@@ -5,11 +5,17 @@ draw of the browser's rand from the browser build of print_draw run with Node.
 Each test module ends with `web_main()`: when the third-party archives are not here, it prints
 third_party/unpack's line and exits with 3, which CTest reports as skipped."""
 
+import base64
+import functools
+import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+from io import BytesIO
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -18,7 +24,10 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "harness"))
 # Screenshots go to build/screens/web-<name>.png.
 os.environ.setdefault("QUIVARA_SCREEN_PREFIX", "web-")
 
+from PIL import Image  # noqa: E402
+
 from common import SECOND, Session, unittest  # noqa: E402
+import web_page  # noqa: E402
 from web_page import Page, Site  # noqa: E402
 
 WEB = os.environ.get("QUIVARA_WEB", os.path.join(SOURCE, "build", "web"))
@@ -114,3 +123,221 @@ def copy_of_web(test, leave_out=()):
     for name in leave_out:
         os.remove(os.path.join(folder, name))
     return folder
+
+
+# -- Phones and tablets: Chromium's device emulation, taps and pinches through the DevTools
+# protocol's touch input only.
+
+# The screens the page is tried on: (name, CSS width, height, device pixels per CSS pixel,
+# a touch screen).
+DEVICES = (("phone-360x640", 360, 640, 3, True),
+           ("phone-390x844", 390, 844, 3, True),
+           ("phone-844x390", 844, 390, 3, True),
+           ("tablet-768x1024", 768, 1024, 2, True),
+           ("desktop-1280x900", 1280, 900, 1, False))
+PHONE = DEVICES[1]
+# What the page's script sees of itself: the canvas's box (CSS pixels of the page), the
+# visual viewport (pinch zoom), the page's scroll sizes and the selection.
+_LAYOUT = """
+var r = document.getElementById('canvas').getBoundingClientRect();
+var v = window.visualViewport, e = document.documentElement;
+return {left: r.left, top: r.top, width: r.width, height: r.height,
+        scale: v ? v.scale : 1, offsetLeft: v ? v.offsetLeft : 0, offsetTop: v ? v.offsetTop : 0,
+        clientWidth: e.clientWidth, clientHeight: e.clientHeight,
+        scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight,
+        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+        scrollX: window.scrollX, scrollY: window.scrollY,
+        selection: String(window.getSelection())};
+"""
+# Counts of the mouse events and menus the page's own elements receive.
+MOUSE_COUNTS = """
+window.quivaraSeen = {mousedown: 0, mouseup: 0, click: 0, contextmenu: 0, menus: 0};
+['mousedown', 'mouseup', 'click', 'contextmenu'].forEach(function (kind) {
+  window.addEventListener(kind, function () { window.quivaraSeen[kind] += 1; }, true);
+});
+// A menu the page let through: a context menu event nobody cancelled.
+window.addEventListener('contextmenu', function (e) {
+  setTimeout(function () { if (!e.defaultPrevented) window.quivaraSeen.menus += 1; }, 0);
+});
+"""
+
+
+class TouchPage:
+    """The page in headless Chromium emulating a device of the given size: taps and pinches
+    on game pixels, and screenshots of the canvas in game pixels (600x600)."""
+
+    def __init__(self, url, screen=PHONE, second=SECOND, before_load="", flags=()):
+        self.page = Page("about:blank", second=second, before_load=MOUSE_COUNTS + before_load,
+                         flags=flags)
+        self.driver = self.page.driver
+        self.driver.set_script_timeout(max(LEAST_WAIT, 120))
+        self.emulate(screen)
+        self.driver.get(url)
+        self.emulate(screen)
+
+    def emulate(self, screen):
+        """Sets the device's metrics (again after every navigation, which may drop them)."""
+        self.screen = screen
+        _, width, height, scale, touch = screen
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=scale, mobile=touch)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def reload(self):
+        self.driver.refresh()
+        self.emulate(self.screen)
+
+    def open(self, url):
+        self.driver.get(url)
+        self.emulate(self.screen)
+
+    def js(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def js_async(self, code, *args):
+        return self.driver.execute_async_script(code, *args)
+
+    def layout(self):
+        return self.js(_LAYOUT)
+
+    def seen(self):
+        return self.js("return window.quivaraSeen;")
+
+    def on_screen(self, x, y, layout=None):
+        """The point of the screen (CSS pixels of the device, as the touch input takes them)
+        over game pixel (x, y)'s centre."""
+        box = layout or self.layout()
+        px = box["left"] + (x + 0.5) * box["width"] / 600
+        py = box["top"] + (y + 0.5) * box["height"] / 600
+        return ((px - box["offsetLeft"]) * box["scale"], (py - box["offsetTop"]) * box["scale"])
+
+    def touch(self, kind, points=()):
+        self.cdp("Input.dispatchTouchEvent", type=kind, touchPoints=[
+            dict(x=x, y=y, radiusX=3, radiusY=3, force=1, id=i + 1)
+            for i, (x, y) in enumerate(points)])
+
+    def finger_down(self, x, y):
+        self.touch("touchStart", [self.on_screen(x, y)])
+
+    def finger_up(self):
+        self.touch("touchEnd")
+
+    def tap(self, x, y, hold=0.06):
+        self.finger_down(x, y)
+        time.sleep(hold)
+        self.finger_up()
+
+    def drag(self, start, end, steps=10):
+        """One finger from game pixel start to end (screen points taken before it moves)."""
+        a, b = self.on_screen(*start), self.on_screen(*end)
+        self.touch("touchStart", [a])
+        for i in range(1, steps + 1):
+            t = i / steps
+            self.touch("touchMove", [(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)])
+            time.sleep(0.02)
+        self.finger_up()
+
+    def pinch(self, x, y, factor):
+        """The browser's own two-finger pinch about game pixel (x, y), to factor times the
+        zoom it finds; returns when the gesture is over."""
+        sx, sy = self.on_screen(x, y)
+        self.cdp("Input.synthesizePinchGesture", x=sx, y=sy, scaleFactor=factor,
+                 relativeSpeed=400, gestureSourceType="touch")
+
+    def screenshot(self, path=None):
+        """The canvas in game pixels, 600x600, from the device's pixels (scaled down to the
+        game's where the canvas shows larger, which is how the device sees it)."""
+        box = self.layout()
+        if abs(box["scale"] - 1) > 1e-6:
+            raise AssertionError(f"a screenshot of the canvas at zoom {box['scale']}")
+        shot = self.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
+                        clip=dict(x=box["left"] + box["scrollX"], y=box["top"] + box["scrollY"],
+                                  width=box["width"], height=box["height"], scale=1))
+        image = Image.open(BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        if image.size != (600, 600):
+            image = image.resize((600, 600), Image.BOX)
+        if path:
+            image.save(path)
+        return image
+
+    def page_shot(self, path):
+        """The whole screen as the device shows it, in device pixels."""
+        shot = self.cdp("Page.captureScreenshot", format="png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+    def wait_screen(self, predicate, what, timeout=LEAST_WAIT, interval=0.05):
+        deadline = time.monotonic() + max(timeout or 0, LEAST_WAIT)
+        while True:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what} did not show within {timeout} s; "
+                                     f"the page said: {self.console()!r}")
+            time.sleep(interval)
+
+    def message(self):
+        return self.page.message()
+
+    def console(self):
+        return self.page.console()
+
+    def quit(self):
+        self.page.quit()
+
+
+class TapGame:
+    """The window tests' Game on a touch screen: every click is a tap."""
+
+    def __init__(self, page):
+        self.page = page
+
+    def click(self, x, y, button=1):
+        self.page.tap(x, y)
+
+    def screenshot(self):
+        return self.page.screenshot()
+
+    def wait_screen(self, predicate, what, timeout=LEAST_WAIT, **_):
+        return self.page.wait_screen(predicate, what, timeout=timeout)
+
+
+class TouchSession(WebSession):
+    """The window tests' session on a touch screen, played by taps alone."""
+
+    def __init__(self, test, screen=PHONE, second=SECOND, site=None, before_load="",
+                 path="index.html"):
+        self.test = test
+        self.site = site or served(test)
+        self.page = TouchPage(self.site.url(path), screen, second, before_load)
+        test.addCleanup(self.page.quit)
+        self.game = TapGame(self.page)
+        self.drawn = web_draw(second)
+
+    def no_failure(self):
+        super().no_failure()
+        seen = self.page.seen()
+        self.test.assertEqual((seen["mousedown"], seen["mouseup"], seen["click"]), (0, 0, 0),
+                              "the browser made mouse events of the taps")
+
+
+class SiteAt(Site):
+    """A folder served on 127.0.0.1 at the given port (0: a free one): stopped, the same
+    address can serve again (a page's service worker belongs to its origin, port included)."""
+
+    def __init__(self, folder, port=0):
+        handler = functools.partial(web_page._QuietHandler, directory=os.path.abspath(folder))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+
+def served_at(test, folder, port=0):
+    site = SiteAt(folder, port)
+    test.addCleanup(site.stop)
+    return site
