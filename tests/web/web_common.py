@@ -207,12 +207,14 @@ class TouchPage:
         return self.js("return window.quivaraSeen;")
 
     def on_screen(self, x, y, layout=None):
-        """The point of the screen (CSS pixels of the device, as the touch input takes them)
-        over game pixel (x, y)'s centre."""
+        """The point of the screen, as the touch input takes it, over game pixel (x, y)'s
+        centre."""
         box = layout or self.layout()
         px = box["left"] + (x + 0.5) * box["width"] / 600
         py = box["top"] + (y + 0.5) * box["height"] / 600
-        return ((px - box["offsetLeft"]) * box["scale"], (py - box["offsetTop"]) * box["scale"])
+        # The protocol's touch points are the page's CSS pixels from the zoomed view's corner
+        # (measured: at 3x, a point x to the right of it lands at offsetLeft + x).
+        return (px - box["offsetLeft"], py - box["offsetTop"])
 
     def touch(self, kind, points=()):
         self.cdp("Input.dispatchTouchEvent", type=kind, touchPoints=[
@@ -240,12 +242,70 @@ class TouchPage:
             time.sleep(0.02)
         self.finger_up()
 
-    def pinch(self, x, y, factor):
-        """The browser's own two-finger pinch about game pixel (x, y), to factor times the
-        zoom it finds; returns when the gesture is over."""
-        sx, sy = self.on_screen(x, y)
+    def _in_view(self, x, y, room=0):
+        """game pixel (x, y) as a point of the screen, moved in by room where it is off it."""
+        box = self.layout()
+        sx, sy = self.on_screen(x, y, box)
+        # The zoomed screen is the page's size over the zoom, in the protocol's points.
+        width, height = box["innerWidth"] / box["scale"], box["innerHeight"] / box["scale"]
+        return (max(room, min(width - room, sx)), max(room, min(height - room, sy)))
+
+    def pinch(self, x, y, factor, span=100, steps=20):
+        """Two fingers about game pixel (x, y), spread (or closed) from span CSS pixels of the
+        screen apart to factor times that: the browser zooms by about factor."""
+        start, end = (span, span * factor) if factor >= 1 else (span / factor, span)
+        cx, cy = self._in_view(x, y, max(start, end) / 2 + 2)
+
+        def fingers(apart):
+            return [(cx - apart / 2, cy), (cx + apart / 2, cy)]
+        self.touch("touchStart", fingers(start))
+        for i in range(1, steps + 1):
+            self.touch("touchMove", fingers(start + (end - start) * i / steps))
+            time.sleep(0.02)
+        self.finger_up()
+        time.sleep(0.3)
+
+    def zoom(self, x, y, factor):
+        """The browser's own pinch zoom about game pixel (x, y), by factor exactly (the
+        protocol's synthesized pinch; the two-finger pinch above gives about factor)."""
+        sx, sy = self._in_view(x, y, 2)
         self.cdp("Input.synthesizePinchGesture", x=sx, y=sy, scaleFactor=factor,
-                 relativeSpeed=400, gestureSourceType="touch")
+                 relativeSpeed=800, gestureSourceType="default")
+        return self.settled()
+
+    def settled(self):
+        """The layout once a pinch's or a drag's movement has come to rest."""
+        box, still = self.layout(), 0
+        while still < 6:
+            time.sleep(0.05)
+            now = self.layout()
+            still = still + 1 if now == box else 0
+            box = now
+        return box
+
+    def bring_into_view(self, x, y, margin=10):
+        """Pans a zoomed page with one finger until game pixel (x, y) is on the screen, at
+        least margin CSS pixels of the page in; returns the settled layout."""
+        for _ in range(8):
+            box = self.settled()
+            sx, sy = self.on_screen(x, y, box)
+            width, height = box["innerWidth"] / box["scale"], box["innerHeight"] / box["scale"]
+            if margin <= sx <= width - margin and margin <= sy <= height - margin:
+                return box
+            # The finger drags the page's content along: from the middle of the screen
+            # towards where the point should go, slowly at the end so that nothing flings.
+            dx = max(-width / 2 + margin, min(width / 2 - margin, width / 2 - sx))
+            dy = max(-height / 2 + margin, min(height / 2 - margin, height / 2 - sy))
+            a = (width / 2 - dx / 2, height / 2 - dy / 2)
+            self.touch("touchStart", [a])
+            for i in range(1, 21):
+                self.touch("touchMove", [(a[0] + dx * i / 20, a[1] + dy * i / 20)])
+                time.sleep(0.03)
+            for _ in range(5):
+                self.touch("touchMove", [(a[0] + dx, a[1] + dy)])
+                time.sleep(0.05)
+            self.finger_up()
+        raise AssertionError(f"game pixel ({x}, {y}) could not be brought into view")
 
     def screenshot(self, path=None):
         """The canvas in game pixels, 600x600, from the device's pixels (scaled down to the
