@@ -268,10 +268,19 @@ class TouchPage:
     def zoom(self, x, y, factor):
         """The browser's own pinch zoom about game pixel (x, y), by factor exactly (the
         protocol's synthesized pinch; the two-finger pinch above gives about factor)."""
-        sx, sy = self._in_view(x, y, 2)
-        self.cdp("Input.synthesizePinchGesture", x=sx, y=sy, scaleFactor=factor,
-                 relativeSpeed=800, gestureSourceType="default")
-        return self.settled()
+        goal = self.layout()["scale"] * factor
+        # Right after the device's metrics were set (as for a screenshot) the browser may let
+        # a pinch pass: then it is made again, for what is left of the way.
+        for _ in range(5):
+            sx, sy = self._in_view(x, y, 2)
+            self.cdp("Input.synthesizePinchGesture", x=sx, y=sy,
+                     scaleFactor=goal / self.layout()["scale"], relativeSpeed=800,
+                     gestureSourceType="default")
+            box = self.settled()
+            if abs(box["scale"] - goal) < 0.01 * goal or (goal < 1 and box["scale"] <= 1.001):
+                break
+            time.sleep(0.5)
+        return box
 
     def settled(self):
         """The layout once a pinch's or a drag's movement has come to rest."""
@@ -308,14 +317,27 @@ class TouchPage:
         raise AssertionError(f"game pixel ({x}, {y}) could not be brought into view")
 
     def screenshot(self, path=None):
-        """The canvas in game pixels, 600x600, from the device's pixels (scaled down to the
-        game's where the canvas shows larger, which is how the device sees it)."""
+        """The canvas in game pixels, 600x600, one for one: for the moment of the shot the
+        device shows the canvas at 600 of its pixels, from its corner (the browser scales the
+        canvas's picture smoothly to any other size, and the shots compare pixels)."""
         box = self.layout()
         if abs(box["scale"] - 1) > 1e-6:
             raise AssertionError(f"a screenshot of the canvas at zoom {box['scale']}")
-        shot = self.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
-                        clip=dict(x=box["left"] + box["scrollX"], y=box["top"] + box["scrollY"],
-                                  width=box["width"], height=box["height"], scale=1))
+        _, width, height, scale, touch = self.screen
+        side = box["width"]
+        kept = self.js("var s = document.getElementById('stage').style, k = [s.left, s.top];"
+                       "s.left = '0px'; s.top = '0px'; return k;")
+        try:
+            self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                     deviceScaleFactor=600 / side, mobile=touch)
+            shot = self.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
+                            clip=dict(x=box["scrollX"], y=box["scrollY"], width=side,
+                                      height=side, scale=1))
+        finally:
+            self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                     deviceScaleFactor=scale, mobile=touch)
+            self.js("var s = document.getElementById('stage').style;"
+                    "s.left = arguments[0]; s.top = arguments[1];", *kept)
         image = Image.open(BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
         if image.size != (600, 600):
             image = image.resize((600, 600), Image.BOX)
