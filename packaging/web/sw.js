@@ -41,13 +41,11 @@ self.addEventListener("install", function (event) {
         return cache.put(address(names[i]), response);
       }));
     });
+  }).then(function () {
+    // Kept whole: it serves the next start. A page that runs has loaded all it needs, and one
+    // still loading starts again on this build (index.html).
+    return self.skipWaiting();
   }));
-});
-
-// A new build waits while an older one runs; the page hands over to it when it starts, before
-// it loads any of the game's files (index.html).
-self.addEventListener("message", function (event) {
-  if (event.data === "take over") self.skipWaiting();
 });
 
 self.addEventListener("activate", function (event) {
