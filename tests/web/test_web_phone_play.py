@@ -110,7 +110,7 @@ class Gestures(unittest.TestCase):
                 box = page.zoom(*NORTH_EAST, 3.0)
                 print(f"\n{second}: {drawn}, zoomed {box['scale']:.2f} at "
                       f"({box['offsetLeft']:.0f}, {box['offsetTop']:.0f})")
-                self.assertGreaterEqual(box["scale"], 2.99)
+                self.assertGreaterEqual(box["scale"], 2.97)
                 for state in small:
                     # A one-finger pan where the state is off the screen: it counts nothing.
                     page.bring_into_view(*centre(state))

@@ -266,21 +266,18 @@ class TouchPage:
         time.sleep(0.3)
 
     def zoom(self, x, y, factor):
-        """The browser's own pinch zoom about game pixel (x, y), by factor exactly (the
-        protocol's synthesized pinch; the two-finger pinch above gives about factor)."""
+        """Two-finger pinches about game pixel (x, y) until the zoom is factor times what it
+        was (or more, for factor above 1): a pinch's zoom is only about what it spreads.
+        The protocol's synthesized pinch is a touchpad's (a wheel event), which SDL cancels
+        over the canvas."""
         goal = self.layout()["scale"] * factor
-        # Right after the device's metrics were set (as for a screenshot) the browser may let
-        # a pinch pass: then it is made again, for what is left of the way.
-        for _ in range(5):
-            sx, sy = self._in_view(x, y, 2)
-            self.cdp("Input.synthesizePinchGesture", x=sx, y=sy,
-                     scaleFactor=goal / self.layout()["scale"], relativeSpeed=800,
-                     gestureSourceType="default")
+        for _ in range(6):
             box = self.settled()
-            if abs(box["scale"] - goal) < 0.01 * goal or (goal < 1 and box["scale"] <= 1.001):
-                break
-            time.sleep(0.5)
-        return box
+            if (goal >= 1 and box["scale"] >= goal * 0.99) or (goal < 1.01 and
+                                                               box["scale"] <= 1.001):
+                return box
+            self.pinch(x, y, min(3.0, max(1 / 3, goal / box["scale"] * 1.1)))
+        return self.settled()
 
     def settled(self):
         """The layout once a pinch's or a drag's movement has come to rest."""
