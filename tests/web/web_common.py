@@ -292,7 +292,8 @@ class TouchPage:
     def bring_into_view(self, x, y, margin=10):
         """Pans a zoomed page with one finger until game pixel (x, y) is on the screen, at
         least margin CSS pixels of the page in; returns the settled layout."""
-        for _ in range(8):
+        # At 5x a drag across the zoomed screen moves the page by a fifth of the screen.
+        for _ in range(40):
             box = self.settled()
             sx, sy = self.on_screen(x, y, box)
             width, height = box["innerWidth"] / box["scale"], box["innerHeight"] / box["scale"]
