@@ -149,11 +149,13 @@ return {left: r.left, top: r.top, width: r.width, height: r.height,
         scrollX: window.scrollX, scrollY: window.scrollY,
         selection: String(window.getSelection())};
 """
-# Counts of the mouse events and menus the page's own elements receive.
+# Counts of the mouse events the canvas receives, and of the menus of the whole page.
 MOUSE_COUNTS = """
 window.quivaraSeen = {mousedown: 0, mouseup: 0, click: 0, contextmenu: 0, menus: 0};
 ['mousedown', 'mouseup', 'click', 'contextmenu'].forEach(function (kind) {
-  window.addEventListener(kind, function () { window.quivaraSeen[kind] += 1; }, true);
+  window.addEventListener(kind, function (e) {
+    if (e.target && e.target.id === 'canvas') window.quivaraSeen[kind] += 1;
+  }, true);
 });
 // A menu the page let through: a context menu event nobody cancelled.
 window.addEventListener('contextmenu', function (e) {
