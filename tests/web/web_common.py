@@ -275,8 +275,8 @@ class TouchPage:
         goal = self.layout()["scale"] * factor
         for _ in range(6):
             box = self.settled()
-            if (goal >= 1 and box["scale"] >= goal * 0.99) or (goal < 1.01 and
-                                                               box["scale"] <= 1.001):
+            if (box["scale"] >= goal * 0.99 if factor >= 1 else
+                    box["scale"] <= max(goal, 1) * 1.01):
                 return box
             self.pinch(x, y, min(3.0, max(1 / 3, goal / box["scale"] * 1.1)))
         return self.settled()
