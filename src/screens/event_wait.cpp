@@ -36,12 +36,13 @@ constexpr double kLongestSleepSeconds = 0.5;
 
 } // namespace
 
-// Gives the page back to the browser until its next mouse button event, or for `milliseconds`
-// at most; a timer or an event wakes it, never a poll. Resumes after the page's own handlers
-// (SDL's) have queued that event.
+// Gives the page back to the browser until its next mouse button event or lifted finger (the
+// page makes a tap of it), or for `milliseconds` at most; a timer or an event wakes it, never a
+// poll. Resumes after the page's own handlers (SDL's, and index.html's for a tap) have queued
+// that event.
 EM_ASYNC_JS(void, sleepUntilMouseButton, (double milliseconds), {
     await new Promise(function(resolve) {
-        var kinds = [ "mousedown", "mouseup" ];
+        var kinds = [ "mousedown", "mouseup", "touchend" ];
         var timer = 0;
         function wake() {
             clearTimeout(timer);

@@ -2,6 +2,7 @@
 
 #include "event_wait.h"
 #include "game_window.h"
+#include "page_taps.h"
 #include "round.h"
 
 #include <cstdlib>
@@ -44,6 +45,10 @@ ClickPosition waitForClick() {
         waitForEvent(gameWindow.eventQueue, &event, -1);
         if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN) {
             return ClickPosition{event.mouse.x, event.mouse.y};
+        }
+        ClickPosition tap;
+        if (isPageTap(event, &tap)) {
+            return tap;
         }
         if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
             std::exit(0);

@@ -13,7 +13,8 @@ struct ClickPosition {
 // Runs the screens in their cycle, one after another, for ever.
 [[noreturn]] void runScreenFlow();
 
-// Blocks until the next mouse-button press (any button) and returns where it was; a close
+// Blocks until the next mouse-button press (any button) or, on a page, tap and returns where it
+// was; a close
 // request ends the process with status 0. An exposure shows the kept frame again; every other
 // event is dropped.
 ClickPosition waitForClick();

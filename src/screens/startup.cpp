@@ -4,6 +4,7 @@
 #include "display_loss.h"
 #include "game_files.h"
 #include "game_window.h"
+#include "page_taps.h"
 #include "platform.h"
 #include "window_icon.h"
 
@@ -152,6 +153,7 @@ void startUp() {
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
     al_register_event_source(gameWindow.eventQueue,
                              al_get_display_event_source(gameWindow.display));
+    connectPageTaps(gameWindow.eventQueue);
     // Not shown by itself: the first start screen draws over it.
     al_clear_to_color(al_map_rgb(0, 153, 0));
 }

@@ -12,7 +12,7 @@ import time
 
 import numpy as np
 
-from common import loading_first_frame, save, shows, start_expected, start_mask, wait_until
+from support.session import loading_first_frame, save, shows, start_expected, start_mask, wait_until
 from web_common import LEAST_WAIT, WEB, Page, unittest, web_main
 
 # The bar's row on the canvas (index.html's style: 45 % of the width, centred, 2 % high at 61 %)

@@ -35,7 +35,8 @@ class ReproducibleWeb(unittest.TestCase):
         _, _, (first, second), _ = two_clean_builds(self, "quivara-web-package-", package)
         a, b = os.path.join(first, "build", "web"), os.path.join(second, "build", "web")
         self.assertEqual(tree(a), tree(b))
-        self.assertIn("quivara.wasm", tree(a))
+        for name in ("quivara.wasm", "sw.js", "manifest.webmanifest"):
+            self.assertIn(name, tree(a))
         differ = [f for f in tree(a) if not filecmp.cmp(os.path.join(a, f), os.path.join(b, f),
                                                         shallow=False)]
         self.assertEqual(differ, [], "two builds of one commit differ")

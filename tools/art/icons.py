@@ -1,9 +1,12 @@
 """The game's emblem for a desktop menu entry: a gold map of Brazil with
-a white star on a rounded green square, as PNGs and as SVG.
+a white star on a rounded green square, as PNGs and as SVG; and the same
+emblem for the browser page's home-screen entry.
 
 The icons are committed in packaging/icons/ (<N>x<N>/quivara.png and
 scalable/quivara.svg): the build takes the window icon from there and the
 install rules copy them, so that a fresh clone builds without the generator.
+The page's own (web/: 192 and 512 px, a maskable 512 px and Apple's 180 px
+touch icon) go with the browser version (scripts/package-web).
 tools/art/generate.py (tools/build-img) writes them there; run alone,
 
     icons.py --check [DIR]     compares DIR (default packaging/icons) with
@@ -34,6 +37,17 @@ GREEN = (0, 140, 64)
 DARK = (0, 80, 36)
 # Where the star sits, in map window pixels (about the capital).
 CAPITAL = (380, 330)
+# The map's margin on the desktop icons, as a fraction of the side.
+PAD = 0.12
+# The page's icons: (file in web/, side, full bleed, margin). A phone masks a
+# maskable icon to its own shape and keeps only the circle of 80% of the side
+# for sure, so there the whole map stays inside that circle; Apple's touch
+# icon is opaque (iOS puts black where it is transparent) and iOS rounds its
+# corners itself.
+WEB = (("web/icon-192.png", 192, False, PAD),
+       ("web/icon-512.png", 512, False, PAD),
+       ("web/icon-maskable-512.png", 512, True, 0.21),
+       ("web/apple-touch-icon.png", 180, True, 0.14))
 
 
 def outline(polys_by_code, tolerance=1.2):
@@ -59,18 +73,26 @@ def _fit(shape, size, pad):
     return k, ox, oy
 
 
-def png(shape, size):
+def png(shape, size, full_bleed=False, pad=PAD):
+    """The emblem, size pixels square: on a rounded square with a dark rim,
+    or with full_bleed on green to the edges; the map pad * size from the
+    nearest edge."""
     s = raster.SUPER
     n = size * s
     img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    r = size * 0.2
-    d.rounded_rectangle([0, 0, n - 1, n - 1], r * s, fill=DARK + (255,))
-    inset = max(size * 0.04, 1.5)
-    d.rounded_rectangle([inset * s, inset * s, n - 1 - inset * s,
-                         n - 1 - inset * s], (r - inset) * s,
-                        fill=GREEN + (255,))
-    k, ox, oy = _fit(shape, size, size * 0.12)
+    if full_bleed:
+        d.rectangle([0, 0, n - 1, n - 1], fill=GREEN + (255,))
+    else:
+        r = size * 0.2
+        d.rounded_rectangle([0, 0, n - 1, n - 1], r * s, fill=DARK + (255,))
+        inset = max(size * 0.04, 1.5)
+        d.rounded_rectangle([inset * s, inset * s, n - 1 - inset * s,
+                             n - 1 - inset * s], (r - inset) * s,
+                            fill=GREEN + (255,))
+    k, ox, oy = _fit(shape, size, size * pad)
+    # The star keeps its size against the map's.
+    star_scale = 1.0 if pad == PAD else (1 - 2 * pad) / (1 - 2 * PAD)
     for p in shape.geoms:
         pts = [((x * k + ox) * s, (y * k + oy) * s)
                for x, y in np.asarray(p.exterior.coords)]
@@ -78,7 +100,8 @@ def png(shape, size):
                   width=max(1, int(size / 100 * s)))
     cx, cy = CAPITAL[0] * k + ox, CAPITAL[1] * k + oy
     d.polygon([(x * 1.0, y * 1.0) for x, y in
-               star(cx, cy, size * 0.13)], fill=(255, 255, 255, 255),
+               star(cx, cy, size * 0.13 * star_scale)],
+              fill=(255, 255, 255, 255),
               outline=(120, 70, 0, 255), width=max(1, int(size / 64 * s)))
     a = np.asarray(img, np.float32) / 255
     rgb = raster.reduce(a[..., :3] * a[..., 3:], s)
@@ -125,6 +148,8 @@ def files(shape):
     for n in SIZES:
         out["%dx%d/quivara.png" % (n, n)] = png(shape, n)
     out["scalable/quivara.svg"] = svg(shape)
+    for rel, n, full_bleed, pad in WEB:
+        out[rel] = png(shape, n, full_bleed, pad)
     return out
 
 

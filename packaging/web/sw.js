@@ -1,0 +1,73 @@
+// Quivara offline: every file of this build, kept under a name made of their content, served
+// from there before the network is asked. scripts/package-web writes the two lists below.
+"use strict";
+
+// The build: its files (relative to this script, so any folder of a server works) and the
+// SHA-256 of each; this script cannot name its own.
+var CACHE = "quivara-@BUILD@";
+var FILES = @FILES@;
+
+function address(name) {
+  return new URL(name, self.registration.scope).href;
+}
+
+// Every file is fetched again (or confirmed unchanged) and must be this build's to the byte:
+// a server half-way through an update gives no build at all here, never a mix of two.
+function hex(buffer) {
+  return Array.prototype.map.call(new Uint8Array(buffer), function (b) {
+    return (b < 16 ? "0" : "") + b.toString(16);
+  }).join("");
+}
+function fetchChecked(name, sha256) {
+  return fetch(new Request(address(name), { cache: "no-cache" })).then(function (response) {
+    if (!response.ok) throw new Error(name + ": " + response.status);
+    return response.clone().arrayBuffer().then(function (body) {
+      if (sha256 === null) return response;
+      return crypto.subtle.digest("SHA-256", body).then(function (digest) {
+        if (hex(digest) !== sha256) throw new Error(name + " is not this build's");
+        return response;
+      });
+    });
+  });
+}
+
+self.addEventListener("install", function (event) {
+  var names = Object.keys(FILES);
+  event.waitUntil(Promise.all(names.map(function (name) {
+    return fetchChecked(name, FILES[name]);
+  })).then(function (responses) {
+    return caches.open(CACHE).then(function (cache) {
+      return Promise.all(responses.map(function (response, i) {
+        return cache.put(address(names[i]), response);
+      }));
+    });
+  }).then(function () {
+    // Kept whole: it serves the next start. A page that runs has loaded all it needs, and one
+    // still loading starts again on this build (index.html).
+    return self.skipWaiting();
+  }));
+});
+
+self.addEventListener("activate", function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (name) {
+      return name.indexOf("quivara-") === 0 && name !== CACHE;
+    }).map(function (name) { return caches.delete(name); }));
+  }));
+});
+
+self.addEventListener("fetch", function (event) {
+  var request = event.request;
+  if (request.method !== "GET") return;
+  var scope = self.registration.scope;
+  var url = request.url.split("#")[0].split("?")[0];
+  if (url.indexOf(scope) !== 0) return;
+  var name = url.slice(scope.length);
+  if (name === "" && request.mode === "navigate") name = "index.html";
+  if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
+  event.respondWith(caches.open(CACHE).then(function (cache) {
+    return cache.match(address(name));
+  }).then(function (kept) {
+    return kept || fetch(request);
+  }));
+});
