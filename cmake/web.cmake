@@ -17,12 +17,14 @@ function(quivara_web_libraries prefix)
         set(libraries "${lib}/libpng16.a;${lib}/libz.a")
     elseif(prefix STREQUAL "LIBJPEG")
         set(libraries "${lib}/libjpeg.a")
+    elseif(prefix STREQUAL "FREETYPE")
+        set(libraries "${lib}/libfreetype.a")
     else()
         message(FATAL_ERROR "quivara: the browser build has no library for ${prefix}")
     endif()
     add_library(PkgConfig::${prefix} INTERFACE IMPORTED)
     set_target_properties(PkgConfig::${prefix} PROPERTIES
-        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include"
+        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include;${QUIVARA_WEB_LIBS}/include/freetype2"
         INTERFACE_LINK_LIBRARIES "${libraries}")
     set(${prefix}_INCLUDE_DIRS "${QUIVARA_WEB_LIBS}/include" PARENT_SCOPE)
 endfunction()

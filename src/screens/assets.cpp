@@ -1,5 +1,7 @@
 #include "assets.h"
 
+#include "event_wait.h"
+#include "font_load.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "jpeg_decoder.h"
@@ -41,6 +43,7 @@ ALLEGRO_BITMAP* loadPicture(const char* path, Format format, bool crop, PixelRec
                             LoadFailures& failures) {
     bool read = format == Format::Png ? decodePngFile(path, kLargestPicture, decoded)
                                       : decodeJpegFile(path, kLargestPicture, decoded);
+    betweenLoads();
     if (!read) {
         noteMissing(failures, path);
         return nullptr;
@@ -65,14 +68,6 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
     PixelRect part{};
     ALLEGRO_BITMAP* bitmap = loadPicture(path, Format::Png, true, part, failures);
     return StatePicture{bitmap, part.left, part.top};
-}
-
-ALLEGRO_FONT* loadFont(int size, LoadFailures& failures) {
-    ALLEGRO_FONT* font = al_load_font(kFontPath, size, 0);
-    if (font == nullptr) {
-        noteMissing(failures, kFontPath);
-    }
-    return font;
 }
 
 } // namespace
@@ -115,8 +110,10 @@ void loadRemainingAssets(LoadFailures& failures) {
     }
     // The decode buffer is not needed again.
     decoded.pixels = std::vector<unsigned char>();
-    assets.smallFont = loadFont(26, failures);
-    assets.largeFont = loadFont(40, failures);
+    if (!loadGameFonts(assets.smallFont, assets.largeFont)) {
+        noteMissing(failures, kFontPath);
+    }
+    betweenLoads();
 }
 
 void releaseAssets() {

@@ -64,3 +64,20 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
 }
 
 #endif
+
+// The loads: only the display's events are queued by then (the mouse joins after them).
+#include "game_window.h"
+
+#include <cstdlib>
+
+void betweenLoads() {
+    ALLEGRO_EVENT event;
+    while (al_get_next_event(gameWindow.eventQueue, &event)) {
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
+            std::exit(0);
+        }
+        if (event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
+            answerExposure(gameWindow.eventQueue);
+        }
+    }
+}

@@ -7,3 +7,8 @@
 // value: for as long as it takes). Returns false when the time ran out first. In a browser the
 // wait gives the page back to the browser meanwhile, so that the tab stays responsive.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds);
+
+// Called by start-up after each file it loads: a close request made meanwhile ends the game at
+// once (status 0), an exposure shows the loading picture again, anything else of the display
+// is dropped, as the screens' waits drop it.
+void betweenLoads();
