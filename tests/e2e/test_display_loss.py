@@ -167,7 +167,7 @@ class DisplayLoss(unittest.TestCase):
         for attempt in range(20):
             with self.subTest(attempt=attempt):
                 s, lose = self.session(stall_env={"QUIVARA_TEST_STALL_CALL": "glXGetFBConfigs",
-                                                  "QUIVARA_TEST_STALL_SECONDS": "60"})
+                                                  "QUIVARA_TEST_STALL_UNTIL": "gone"})
                 wait_until(lambda: os.path.exists(self.mark),
                            "the game did not begin to make its window")
                 self.assert_ends_at_once(s, lose)
