@@ -36,7 +36,7 @@ set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's f
 function(quivara_web_game target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE -sASYNCIFY -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web "SHELL:--preload-file ${QUIVARA_IMG_DIR}@/img")
+        -sENVIRONMENT=web "SHELL:--preload-file \"${QUIVARA_IMG_DIR}@/img\"")
 endfunction()
 
 # print_draw for Node: the draw of the browser's rand, for the tests (one file, the wasm inside).
