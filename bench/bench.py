@@ -17,6 +17,7 @@ import time
 
 import clicks
 import expose
+import font_check
 import idle
 import img_size
 import instructions
@@ -29,7 +30,7 @@ from report import page
 
 # The measurements, in the order they run and their rows show. Another one is a module with a
 # function measure(bench) returning a report.Section, added here.
-CONCERNS = [startup, clicks, idle, memory, img_size, expose, windows, web]
+CONCERNS = [startup, clicks, idle, memory, img_size, font_check, expose, windows, web]
 # Slow (valgrind), so run only when asked for with --only.
 ON_REQUEST = [instructions]
 

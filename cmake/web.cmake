@@ -17,12 +17,14 @@ function(quivara_web_libraries prefix)
         set(libraries "${lib}/libpng16.a;${lib}/libz.a")
     elseif(prefix STREQUAL "LIBJPEG")
         set(libraries "${lib}/libjpeg.a")
+    elseif(prefix STREQUAL "FREETYPE")
+        set(libraries "${lib}/libfreetype.a")
     else()
         message(FATAL_ERROR "quivara: the browser build has no library for ${prefix}")
     endif()
     add_library(PkgConfig::${prefix} INTERFACE IMPORTED)
     set_target_properties(PkgConfig::${prefix} PROPERTIES
-        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include"
+        INTERFACE_INCLUDE_DIRECTORIES "${QUIVARA_WEB_LIBS}/include;${QUIVARA_WEB_LIBS}/include/freetype2"
         INTERFACE_LINK_LIBRARIES "${libraries}")
     set(${prefix}_INCLUDE_DIRS "${QUIVARA_WEB_LIBS}/include" PARENT_SCOPE)
 endfunction()
@@ -40,7 +42,7 @@ function(quivara_web_game target)
     target_link_options(${target} PRIVATE -Os -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt"
         -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sTEXTDECODER=2
-        "SHELL:--preload-file ${QUIVARA_IMG_DIR}@/img")
+        "SHELL:--preload-file \"${QUIVARA_IMG_DIR}@/img\"")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
 endfunction()

@@ -42,15 +42,31 @@ void jpegMessage(j_common_ptr jpeg, int level) {
 
 void jpegSilent(j_common_ptr) {}
 
+// A progressive file made by an encoder has about 10 scans. Each further scan costs a walk over
+// every block of the picture however few bytes it takes (an end-of-band run over all of them
+// is 12 bytes), so a file of appended scans could hold start-up for as long as it likes.
+constexpr int kMostScans = 64;
+
+// libjpeg calls this while it reads the scans; a file past the limit ends the decode as an
+// error does.
+void jpegProgress(j_common_ptr jpeg) {
+    if (jpeg->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(jpeg)->input_scan_number > kMostScans) {
+        jpegFail(jpeg);
+    }
+}
+
 // libjpeg's decompressor, with its memory, released however the decode ends.
 struct JpegReader {
     jpeg_decompress_struct jpeg{};
     JpegErrors errors{};
+    jpeg_progress_mgr progress{};
     JpegReader() {
         jpeg.err = jpeg_std_error(&errors.manager);
         errors.manager.error_exit = jpegFail;
         errors.manager.emit_message = jpegMessage;
         errors.manager.output_message = jpegSilent;
+        progress.progress_monitor = jpegProgress;
     }
     JpegReader(const JpegReader&) = delete;
     JpegReader& operator=(const JpegReader&) = delete;
@@ -77,6 +93,7 @@ bool startDecode(JpegReader& reader, const JpegSource& source, const PictureLimi
         return false;
     }
     jpeg_create_decompress(jpeg);
+    jpeg->progress = &reader.progress;
     if (source.file != nullptr) {
         jpeg_stdio_src(jpeg, source.file);
     } else {

@@ -1,6 +1,7 @@
 #include "assets.h"
 
 #include "event_wait.h"
+#include "font_load.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "jpeg_decoder.h"
@@ -76,15 +77,6 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
     return StatePicture{bitmap, part.left, part.top};
 }
 
-ALLEGRO_FONT* loadFont(int size, LoadFailures& failures) {
-    ALLEGRO_FONT* font = al_load_font(kFontPath, size, 0);
-    if (font == nullptr) {
-        noteMissing(failures, kFontPath);
-    }
-    betweenLoads();
-    return font;
-}
-
 } // namespace
 
 void drawStatePicture(const StatePicture& picture) {
@@ -129,8 +121,10 @@ void loadRemainingAssets(LoadFailures& failures) {
     }
     // The decode buffer is not needed again.
     decoded.pixels = std::vector<unsigned char>();
-    assets.smallFont = loadFont(26, failures);
-    assets.largeFont = loadFont(40, failures);
+    if (!loadGameFonts(assets.smallFont, assets.largeFont)) {
+        noteMissing(failures, kFontPath);
+    }
+    betweenLoads();
 }
 
 void releaseAssets() {

@@ -5,3 +5,10 @@
 // ends the process at once, on whichever thread sees it: one line on standard error and status
 // 1. Call it before anything opens the display. Does nothing where there is no X.
 void endGameOnDisplayLoss();
+
+// Around the making of the window, where the GL driver's own connection to the X server is not
+// Xlib's: a fault there while the server is gone is the same loss (the same line, status 1);
+// a fault with the server still there stays a crash, for the handler that was there before
+// (the default one, a sanitizer's). The end puts that handler back as it was.
+void guardWindowMaking();
+void endWindowMakingGuard();

@@ -10,7 +10,12 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
     return al_wait_for_event_timed(queue, event, static_cast<float>(seconds));
 }
 
-void betweenLoads() {}
+namespace {
+
+// The page's turn during the loads: a window on the desktop needs none.
+void givePageItsTurn() {}
+
+} // namespace
 
 #else
 
@@ -71,7 +76,10 @@ EM_ASYNC_JS(void, yieldToBrowser, (), {
     });
 });
 
-void betweenLoads() {
+namespace {
+
+// Start-up's slices of work: the browser gets its turn once one has lasted long enough.
+void givePageItsTurn() {
     // The page's time when start-up's slice of work began: the page's own start at first.
     static double sliceStart = 0;
     if (emscripten_get_now() - sliceStart >= kLongestLoadSliceMilliseconds) {
@@ -79,6 +87,8 @@ void betweenLoads() {
         sliceStart = emscripten_get_now();
     }
 }
+
+} // namespace
 
 // Allegro's own waits never give the page back on its SDL backend: they would freeze the tab.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds) {
@@ -100,3 +110,21 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
 }
 
 #endif
+
+// The loads: only the display's events are queued by then (the mouse joins after them).
+#include "game_window.h"
+
+#include <cstdlib>
+
+void betweenLoads() {
+    givePageItsTurn();
+    ALLEGRO_EVENT event;
+    while (al_get_next_event(gameWindow.eventQueue, &event)) {
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
+            std::exit(0);
+        }
+        if (event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
+            answerExposure(gameWindow.eventQueue);
+        }
+    }
+}

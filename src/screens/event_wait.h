@@ -8,6 +8,8 @@
 // wait gives the page back to the browser meanwhile, so that the tab stays responsive.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds);
 
-// Called by start-up after each file it loads. In a browser it gives the page back to the
+// Called by start-up after each file it loads: a close request made meanwhile ends the game at
+// once (status 0), an exposure shows the loading picture again, anything else of the display
+// is dropped, as the screens' waits drop it. In a browser it also gives the page back to the
 // browser now and then, so that the page answers and paints while the game starts.
 void betweenLoads();

@@ -1,4 +1,5 @@
 #include "assets.h"
+#include "game_texts.h"
 #include "game_window.h"
 #include "screen_flow.h"
 
@@ -7,7 +8,7 @@ Screen runStartScreen() {
     // a later one the end screen before it.
     al_draw_bitmap(assets.startPicture, 0, 20, 0);
     al_draw_bitmap(assets.topBarPicture, 0, 0, 0);
-    al_draw_textf(assets.smallFont, al_map_rgb(255, 204, 51), 185, 20, 0, "Clique para jogar!");
+    al_draw_textf(assets.smallFont, al_map_rgb(255, 204, 51), 185, 20, 0, kStartPrompt);
     flipDisplay();
     waitForClick();
     al_draw_bitmap(assets.loadingPicture, 0, 0, 0);

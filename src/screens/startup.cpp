@@ -118,7 +118,9 @@ void startUp() {
     }
     // Exposures tell when the window lost its picture (covered, minimised, moved away).
     al_set_new_display_flags(ALLEGRO_GENERATE_EXPOSE_EVENTS);
+    guardWindowMaking();
     gameWindow.display = al_create_display(kWindowWidth, kWindowHeight);
+    endWindowMakingGuard();
     if (gameWindow.display == nullptr) {
         fail(noDisplayMessage());
     }
@@ -127,6 +129,11 @@ void startUp() {
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");
     }
+    // The display's events from here, so that a close request during the loads is kept
+    // (betweenLoads acts on it); the mouse's only once the loads are done, so that a click
+    // made meanwhile is not taken for one on the start screen.
+    al_register_event_source(gameWindow.eventQueue,
+                             al_get_display_event_source(gameWindow.display));
     al_set_new_bitmap_flags(kTextureFlags);
     gameWindow.canvas = al_create_bitmap(kWindowWidth, kWindowHeight);
     if (gameWindow.canvas == nullptr) {
@@ -151,8 +158,6 @@ void startUp() {
     failOnLoads(failures);
 
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
-    al_register_event_source(gameWindow.eventQueue,
-                             al_get_display_event_source(gameWindow.display));
     connectPageTaps(gameWindow.eventQueue);
     // Not shown by itself: the first start screen draws over it.
     al_clear_to_color(al_map_rgb(0, 153, 0));

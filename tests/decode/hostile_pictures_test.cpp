@@ -1,18 +1,26 @@
 // Hostile picture files, made here: each is refused by the game's decoders, which are built
 // without Allegro, and none costs more than a few MB of memory, however large it claims to be.
 // Each decode runs in a child process, whose peak resident memory is read before and after.
+#include "font_check.h"
+#include "game_texts.h"
 #include "jpeg_decoder.h"
+#include "open_file.h"
 #include "picture_files.h"
 #include "png_decoder.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -20,6 +28,11 @@ namespace {
 constexpr PictureLimits kWindow{600, 600};
 // What a refused file may cost: the largest picture the game accepts takes 1.4 MB decoded.
 constexpr long kFewMegabytesKb = 4 * 1024;
+
+// Large blocks are always mapped on their own and given back when freed: glibc would
+// otherwise raise the threshold after the first large file and keep such blocks in the heap,
+// where a child's limited address space would still find room.
+const int kLargeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
 // A field of /proc/self/status in kB.
 long statusKb(const char* field) {
@@ -53,6 +66,9 @@ ChildDecode decodeInChild(const std::string& path, long headroomKb = -1) {
     if (child == 0) {
         close(pipeEnds[0]);
         if (headroomKb >= 0) {
+            // The heap keeps what the larger files made before gave back: returned to the
+            // system first, so that the limit leaves only the headroom.
+            malloc_trim(0);
             rlim_t bytes = rlim_t(statusKb("VmSize") + headroomKb) * 1024;
             rlimit limit{bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
@@ -223,6 +239,48 @@ Bytes pngInAJpeg() {
     return rgbaPng(16, 16);
 }
 
+// A progressive JPEG as large as the window, then `count` scans more of its luminance's AC
+// coefficients, 12 bytes each: one end-of-band run over all 75 x 75 blocks, which libjpeg
+// accepts without a warning and walks block by block, scan after scan.
+Bytes jpegWithScansAppended(int count) {
+    Bytes file = colourJpeg(600, 600, true);
+    file.resize(file.size() - 2); // its end marker
+    // AC table 1: one code, "0", for an end-of-band run of 2^12 plus 12 bits.
+    const unsigned char table[] = {0xff, 0xc4, 0x00, 0x14, 0x11, 1, 0, 0, 0, 0, 0,
+                                   0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0xc0};
+    file.insert(file.end(), std::begin(table), std::end(table));
+    // Component 1, tables 0 and 1, coefficients 1 to 63, no approximation; then the code and
+    // 5625 - 4096 = 1529 in 12 bits, padded with ones.
+    const unsigned char scan[] = {0xff, 0xda, 0x00, 0x08, 0x01, 0x01,
+                                  0x01, 0x01, 0x3f, 0x00, 0x2f, 0xcf};
+    for (int i = 0; i < count; ++i) {
+        file.insert(file.end(), std::begin(scan), std::end(scan));
+    }
+    file.insert(file.end(), {0xff, 0xd9});
+    return file;
+}
+
+Bytes jpegWith1000ScansAppended() {
+    return jpegWithScansAppended(1000);
+}
+
+Bytes jpegWith400000ScansAppended() {
+    return jpegWithScansAppended(400000);
+}
+
+// Larger than any file of the game may be, its start a sound picture.
+Bytes pngOverTheSizeCap() {
+    Bytes file = rgbaPng(16, 16);
+    file.resize(std::size_t(kLargestGameFileBytes) + 1);
+    return file;
+}
+
+Bytes jpegOverTheSizeCap() {
+    Bytes file = colourJpeg(16, 16);
+    file.resize(std::size_t(kLargestGameFileBytes) + 1);
+    return file;
+}
+
 struct Hostile {
     const char* what;
     const char* extension;
@@ -250,6 +308,10 @@ const Hostile kHostile[] = {
     {"a JPEG without its end marker", "jpg", jpegWithoutItsEnd},
     {"a JPEG whose data is not a picture", "jpg", jpegDamaged},
     {"PNG bytes in a .jpg", "jpg", pngInAJpeg},
+    {"a progressive JPEG with 1,000 scans appended", "jpg", jpegWith1000ScansAppended},
+    {"a progressive JPEG with 400,000 scans appended", "jpg", jpegWith400000ScansAppended},
+    {"a PNG one byte over the size cap", "png", pngOverTheSizeCap},
+    {"a JPEG one byte over the size cap", "jpg", jpegOverTheSizeCap},
 };
 
 } // namespace
@@ -307,4 +369,192 @@ TEST(HostilePictures, MemoryRunningOutIsAFileThatCannotBeRead) {
         ASSERT_TRUE(result.endedNormally);
         EXPECT_FALSE(result.decoded);
     }
+}
+
+// What the scan limit lets through: the sound progressive file with a few scans appended, as
+// many as an encoder's own script might take.
+TEST(HostilePictures, AProgressiveJpegWithAFewScansMoreDecodes) {
+    std::string path = temporaryFile(jpegWithScansAppended(20), "jpg");
+    ChildDecode result = decodeInChild(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(result.endedNormally);
+    EXPECT_TRUE(result.decoded);
+}
+
+// Only a regular file is opened; a FIFO that no one writes would block the open for ever.
+TEST(HostilePictures, AFifoIsRefusedWithoutWaiting) {
+    for (const char* extension : {"png", "jpg"}) {
+        SCOPED_TRACE(extension);
+        std::string path = testing::TempDir() + "quivara-fifo." + extension;
+        std::remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        ChildDecode result = decodeInChild(path);
+        std::remove(path.c_str());
+        ASSERT_TRUE(result.endedNormally);
+        EXPECT_FALSE(result.decoded);
+    }
+    std::vector<unsigned char> bytes;
+    EXPECT_FALSE(readGameFile("/dev/zero", bytes));
+    EXPECT_FALSE(readGameFile("/", bytes));
+}
+
+namespace {
+
+// The shipped font, which every hostile font below is made from.
+Bytes shippedFont() {
+    std::ifstream in("img/SHOWG.ttf", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint16_t bigEndian16(const Bytes& bytes, std::size_t at) {
+    return std::uint16_t(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// Where a table's entry lies in the font's table directory, or 0.
+std::size_t tableEntry(const Bytes& font, const char* tag) {
+    int tables = bigEndian16(font, 4);
+    for (int i = 0; i < tables; ++i) {
+        std::size_t entry = 12 + 16 * std::size_t(i);
+        if (std::memcmp(font.data() + entry, tag, 4) == 0) {
+            return entry;
+        }
+    }
+    return 0;
+}
+
+std::size_t tableAt(const Bytes& font, const char* tag) {
+    return bigEndian(font, tableEntry(font, tag) + 8);
+}
+
+std::size_t tableLength(const Bytes& font, const char* tag) {
+    return bigEndian(font, tableEntry(font, tag) + 12);
+}
+
+Bytes withUnitsPerEm(int units) {
+    Bytes font = shippedFont();
+    std::size_t head = tableAt(font, "head");
+    font[head + 18] = static_cast<unsigned char>(units >> 8);
+    font[head + 19] = static_cast<unsigned char>(units);
+    return font;
+}
+
+Bytes unitsPerEm16() {
+    return withUnitsPerEm(16);
+}
+
+Bytes unitsPerEm62() {
+    return withUnitsPerEm(62);
+}
+
+// Every offset of `loca` 0: every glyph is empty.
+Bytes everyGlyphEmpty() {
+    Bytes font = shippedFont();
+    std::size_t loca = tableAt(font, "loca");
+    std::fill(font.begin() + long(loca), font.begin() + long(loca + tableLength(font, "loca")), 0);
+    return font;
+}
+
+Bytes glyfRandom() {
+    Bytes font = shippedFont();
+    std::size_t glyf = tableAt(font, "glyf");
+    std::mt19937 random(25);
+    for (std::size_t i = 0; i < tableLength(font, "glyf"); ++i) {
+        font[glyf + i] = static_cast<unsigned char>(random());
+    }
+    return font;
+}
+
+Bytes cutAt(std::size_t size) {
+    Bytes font = shippedFont();
+    font.resize(size);
+    return font;
+}
+
+Bytes cutAt3000() {
+    return cutAt(3000);
+}
+
+Bytes cutAt20000() {
+    return cutAt(20000);
+}
+
+// The table's entry taken out of the directory; the tables stay where they are.
+Bytes without(const char* tag) {
+    Bytes font = shippedFont();
+    std::size_t entry = tableEntry(font, tag);
+    int tables = bigEndian16(font, 4);
+    std::size_t end = 12 + 16 * std::size_t(tables);
+    std::copy(font.begin() + long(entry + 16), font.begin() + long(end),
+              font.begin() + long(entry));
+    std::fill(font.begin() + long(end - 16), font.begin() + long(end), 0);
+    font[4] = static_cast<unsigned char>((tables - 1) >> 8);
+    font[5] = static_cast<unsigned char>(tables - 1);
+    return font;
+}
+
+Bytes withoutCmap() {
+    return without("cmap");
+}
+
+Bytes withoutPost() {
+    return without("post");
+}
+
+struct HostileFont {
+    const char* what;
+    Bytes (*make)();
+};
+
+const HostileFont kHostileFonts[] = {
+    {"unitsPerEm 16", unitsPerEm16},
+    {"unitsPerEm 62", unitsPerEm62},
+    {"every glyph empty", everyGlyphEmpty},
+    {"glyf random", glyfRandom},
+    {"cut at 3,000 bytes", cutAt3000},
+    {"cut at 20,000 bytes", cutAt20000},
+    {"no cmap", withoutCmap},
+    {"no post", withoutPost},
+};
+
+const int kFontSizes[] = {kSmallFontSize, kLargeFontSize};
+
+bool fontDrawsTheGame(const Bytes& font) {
+    return fontDrawsCharacters(font.data(), font.size(), gameTextCharacters(), kFontSizes, 2);
+}
+
+} // namespace
+
+TEST(HostileFonts, TheShippedFontDrawsEveryTextOfTheGame) {
+    Bytes font = shippedFont();
+    if (font.empty()) {
+        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";
+    }
+    EXPECT_TRUE(fontDrawsTheGame(font));
+    // An em four times smaller than the shipped one's still leaves every glyph well inside
+    // the window.
+    EXPECT_TRUE(fontDrawsTheGame(withUnitsPerEm(250)));
+}
+
+TEST(HostileFonts, AreRefused) {
+    if (shippedFont().empty()) {
+        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";
+    }
+    for (const HostileFont& font : kHostileFonts) {
+        SCOPED_TRACE(font.what);
+        EXPECT_FALSE(fontDrawsTheGame(font.make()));
+    }
+}
+
+// The characters come from the texts themselves: each text's, the names' and the digits'.
+TEST(HostileFonts, TheCheckedCharactersAreThoseOfEveryText) {
+    std::string characters = gameTextCharacters();
+    for (std::string text :
+         {std::string(kStartPrompt), std::string(kMemorizeHeading), std::string(kContinuePrompt),
+          std::string(kPlayAgainPrompt), std::string("0123456789"),
+          std::string("Rio Grande do Sul"), std::string("Amapa")}) {
+        for (char character : text) {
+            EXPECT_NE(characters.find(character), std::string::npos) << character << " of " << text;
+        }
+    }
+    EXPECT_EQ(characters.find('!'), characters.rfind('!'));
 }

@@ -6,6 +6,7 @@ a game that hangs instead is found by the 60 s wait for its exit. How soon it en
 
 import os
 import re
+import shutil
 import signal
 import socket
 import tempfile
@@ -72,6 +73,13 @@ class Relay:
         except OSError:
             pass
 
+    def stop_listening(self):
+        """No new connection is taken from now on, as if the server were gone; the ones made
+        go on."""
+        self.listener.close()
+        if os.path.exists(self.path):
+            os.unlink(self.path)
+
     def cut(self):
         for s in [self.listener] + self.sockets:
             try:
@@ -84,19 +92,21 @@ class Relay:
 
 
 class DisplayLoss(unittest.TestCase):
-    def session(self, stall=False, relay=False):
-        """A game (stalled in its loads when asked), connected to its X server directly or
-        through a Relay; returns (session, lose), where lose() loses the display and returns
-        the monotonic time just before."""
+    def session(self, stall=False, relay=False, stall_env=None):
+        """A game (stalled in its loads when asked, or where `stall_env` says), connected to its
+        X server directly or through a Relay; returns (session, lose), where lose() loses the
+        display and returns the monotonic time just before."""
         env, preload = {}, [TIME_SHIM]
-        if stall:
+        if stall or stall_env:
             self.mark = os.path.join(tempfile.mkdtemp(prefix="quivara-stall-"), "stalled")
-            env.update(QUIVARA_TEST_STALL_FILE=STALLED_FILE, QUIVARA_TEST_STALL_MARK=self.mark)
+            self.addCleanup(shutil.rmtree, os.path.dirname(self.mark))
+            env.update(stall_env or {"QUIVARA_TEST_STALL_FILE": STALLED_FILE})
+            env["QUIVARA_TEST_STALL_MARK"] = self.mark
             preload.append(STALL_SHIM)
         x = Xvfb()
         self.addCleanup(x.stop)
         if relay:
-            r = Relay(x)
+            r = self.relay = Relay(x)
             self.addCleanup(r.cut)
             env["DISPLAY"] = r.display
         s = Session(self, env=env, preload=preload, xvfb=x)
@@ -150,6 +160,50 @@ class DisplayLoss(unittest.TestCase):
         s, lose = self.session(stall=True)
         self.while_loading(s)
         self.assert_ends_at_once(s, lose)
+
+    def test_the_server_killed_while_the_window_is_made(self):
+        """The X server killed while the GL driver asks it for the window's configurations
+        (glXGetFBConfigs, where Mesa's own connection can fault once the server is gone), 20
+        times: status 1 and the one line each time, never SIGSEGV."""
+        for attempt in range(20):
+            with self.subTest(attempt=attempt):
+                s, lose = self.session(stall_env={"QUIVARA_TEST_STALL_CALL": "glXGetFBConfigs",
+                                                  "QUIVARA_TEST_STALL_UNTIL": "gone"})
+                wait_until(lambda: os.path.exists(self.mark),
+                           "the game did not begin to make its window")
+                self.assert_ends_at_once(s, lose)
+                s.x.stop()
+
+    def test_a_fault_is_a_lost_display_only_while_the_window_is_made_without_its_server(self):
+        """The game made to fault (SIGSEGV) once the stall is over: in the making of the window
+        with the server gone it is the display lost; with the server still there, or anywhere
+        after the window is made, it stays a crash, for the usual handler (a core, a
+        sanitizer's report). The game talks to the server through a Relay, which stops taking
+        connections to stand for a server gone: the game's own connection goes on, so that
+        Xlib does not end the game first."""
+        window = {"QUIVARA_TEST_STALL_CALL": "glXGetFBConfigs"}
+        loads = {"QUIVARA_TEST_STALL_FILE": STALLED_FILE}
+        cases = [
+            ("the window being made, the server killed", window, True, 1),
+            ("the window being made, the server there", window, False, -signal.SIGSEGV),
+            ("the pictures loading, the server killed", loads, True, -signal.SIGSEGV),
+        ]
+        for what, where, kill, expected in cases:
+            with self.subTest(what):
+                env = dict(where, QUIVARA_TEST_STALL_THEN="segv")
+                env["QUIVARA_TEST_STALL_" + ("UNTIL" if kill else "SECONDS")] = (
+                    "gone" if kill else "0.5")
+                s, _ = self.session(stall_env=env, relay=True)
+                wait_until(lambda: os.path.exists(self.mark), f"the stall of {what} never came")
+                if kill:
+                    self.relay.stop_listening()
+                status = s.game.wait_exit()
+                err = s.game.stderr_text()
+                self.assertEqual(status, expected, err)
+                if expected == 1:
+                    self.assertRegex(err.splitlines()[0], LOST)
+                    self.assertEqual(len(err.splitlines()), 1, err)
+                s.x.stop()
 
     def test_the_connection_cut_while_the_server_runs(self):
         for name in ("start", "loading"):

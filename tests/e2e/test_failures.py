@@ -4,9 +4,12 @@ alone. In the sanitizer build (label sanitized) the same runs have the leak chec
 holding the message alone means no sanitizer report either."""
 
 import glob
+import math
 import os
+import random
 import shutil
 import struct
+import subprocess
 import tempfile
 import time
 import unittest
@@ -26,6 +29,13 @@ NO_TEXTURE = ("was read but could not be made ready for the screen: the OpenGL d
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
                               os.path.join(SOURCE, "build", "tests", "shims",
                                            "texture_shim.so"))
+PROGRESSIVE_JPEG = os.environ.get("QUIVARA_PROGRESSIVE_JPEG",
+                                  os.path.join(SOURCE, "build", "tests", "decode",
+                                               "progressive_jpeg"))
+# In `replaced`: a FIFO in place of the file, which no one ever writes.
+FIFO = object()
+# The largest file of the game that is read at all (src/decode/open_file.h).
+LARGEST_FILE = 2 * 1024 * 1024
 
 
 def run_game(folder, env=None, preload=()):
@@ -71,6 +81,54 @@ def normal_peak_kb():
         status, peak = wait_with_peak(game)
         assert status == 0, status
         return peak
+
+
+def font_tables(data):
+    """{tag: (directory entry's offset, table offset, length)} of a TrueType file."""
+    count = struct.unpack(">H", data[4:6])[0]
+    tables = {}
+    for i in range(count):
+        entry = 12 + 16 * i
+        tag, _, offset, length = struct.unpack(">4sIII", data[entry:entry + 16])
+        tables[tag.decode()] = (entry, offset, length)
+    return tables
+
+
+def font_units_per_em(data, units):
+    _, head, _ = font_tables(data)["head"]
+    return data[:head + 18] + struct.pack(">H", units) + data[head + 20:]
+
+
+def font_table_filled(data, tag, fill):
+    """The table's bytes replaced by fill(length)."""
+    _, at, length = font_tables(data)[tag]
+    return data[:at] + fill(length) + data[at + length:]
+
+
+def font_without(data, tag):
+    """The table's entry taken out of the directory; the tables stay where they are."""
+    count = struct.unpack(">H", data[4:6])[0]
+    entry, _, _ = font_tables(data)[tag]
+    end = 12 + 16 * count
+    directory = data[12:entry] + data[entry + 16:end] + bytes(16)
+    return data[:4] + struct.pack(">H", count - 1) + data[6:12] + directory + data[end:]
+
+
+def scans_appended(progressive, count):
+    """The progressive JPEG with `count` more scans of its luminance's AC coefficients, 12
+    bytes each: one end-of-band run over every block, which libjpeg walks block by block."""
+    at = progressive.index(b"\xff\xc2")
+    height, width = struct.unpack(">HH", progressive[at + 5:at + 9])
+    blocks = math.ceil(width / 8) * math.ceil(height / 8)
+    run = blocks.bit_length() - 1
+    # AC table 1: one code, "0", for a run of 2^run plus `run` bits; padded with ones.
+    bits = "0" + format(blocks - (1 << run), f"0{run}b")
+    bits += "1" * (-len(bits) % 8)
+    data = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+    assert len(data) == 2 and b"\xff" not in data
+    table = b"\xff\xc4\x00\x14\x11" + bytes([1] + [0] * 15) + bytes([run << 4])
+    scan = b"\xff\xda\x00\x08\x01\x01\x01\x01\x3f\x00" + data
+    return progressive[:-2] + table + scan * count + b"\xff\xd9"
 
 
 def png_chunks(data):
@@ -132,7 +190,7 @@ class Files(unittest.TestCase):
         """A folder (its real path, as the game reports it) whose img/ holds the game's files
         but `missing`, with `damaged` ones spoilt: a PNG cut off halfway (its start reads as a
         picture, the rest is gone), a JPEG's data replaced after its first bytes; and the
-        files of `replaced` ({path: bytes}) holding those bytes instead."""
+        files of `replaced` ({path: bytes}) holding those bytes instead, or a FIFO (FIFO)."""
         folder = os.path.realpath(tempfile.mkdtemp(prefix="quivara-img-"))
         self.addCleanup(shutil.rmtree, folder)
         if not img:
@@ -142,7 +200,9 @@ class Files(unittest.TestCase):
             if path in missing:
                 continue
             os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
-            if replaced and path in replaced:
+            if replaced and replaced.get(path) is FIFO:
+                os.mkfifo(os.path.join(folder, path))
+            elif replaced and path in replaced:
                 with open(os.path.join(folder, path), "wb") as f:
                     f.write(replaced[path])
             elif path in damaged:
@@ -196,12 +256,20 @@ class Files(unittest.TestCase):
                     f"read in {folder}:"] + ["  " + path for path in named] + [ADVICE])
 
 
-    def test_hostile_pictures_are_named_as_files_that_cannot_be_read(self):
+    def test_hostile_files_are_named_as_files_that_cannot_be_read(self):
+        """Each in place of one of the game's files: status 1, that file named, and a peak
+        within 10 MB of a normal start-up's."""
         def original(path):
             with open(os.path.join(ROOT, path), "rb") as f:
                 return f.read()
-        state, jpeg = "img/estados/AC.png", "img/mapaBrasil.jpg"
-        png, jpg = original(state), original(jpeg)
+        state, jpeg, font = "img/estados/AC.png", "img/mapaBrasil.jpg", "img/SHOWG.ttf"
+        png, jpg, ttf = original(state), original(jpeg), original(font)
+        progressive = os.path.join(tempfile.mkdtemp(prefix="quivara-jpeg-"), "progressive.jpg")
+        self.addCleanup(shutil.rmtree, os.path.dirname(progressive))
+        subprocess.run([PROGRESSIVE_JPEG, os.path.join(ROOT, jpeg), progressive], check=True)
+        with open(progressive, "rb") as f:
+            progressive = f.read()
+        noise = random.Random(25)
         cases = [
             ("a header claiming 16384 x 16384", state, with_size(png, 16384, 16384)),
             ("one pixel wider than the window", state, with_size(png, 601, 1)),
@@ -214,16 +282,39 @@ class Files(unittest.TestCase):
             ("a JPEG cut short", jpeg, jpg[:len(jpg) // 2]),
             ("a JPEG without its end marker", jpeg, jpg[:-2]),
             ("PNG bytes in a .jpg", jpeg, png),
+            ("a font of unitsPerEm 16", font, font_units_per_em(ttf, 16)),
+            ("a font of unitsPerEm 62", font, font_units_per_em(ttf, 62)),
+            ("a font whose every glyph is empty", font,
+             font_table_filled(ttf, "loca", lambda n: bytes(n))),
+            ("a font whose glyf is random", font,
+             font_table_filled(ttf, "glyf", lambda n: bytes(noise.randrange(256)
+                                                            for _ in range(n)))),
+            ("a font cut at 3,000 bytes", font, ttf[:3000]),
+            ("a font cut at 20,000 bytes", font, ttf[:20000]),
+            ("a font without cmap", font, font_without(ttf, "cmap")),
+            ("a font without post", font, font_without(ttf, "post")),
+            ("a progressive JPEG with 1,000 scans appended", jpeg,
+             scans_appended(progressive, 1000)),
+            ("a progressive JPEG with 400,000 scans appended", jpeg,
+             scans_appended(progressive, 400000)),
+            ("a PNG over the size cap", state, png + bytes(LARGEST_FILE)),
+            ("a FIFO in place of a state picture", state, FIFO),
+            ("a FIFO in place of the font", font, FIFO),
         ]
+        normal = normal_peak_kb()
         for what, path, data in cases:
             with self.subTest(what):
                 folder = self.folder_without(replaced={path: data})
-                status, out, err, _ = run_game_peak(folder)
+                started = time.monotonic()
+                status, out, err, peak = run_game_peak(folder)
+                print(f"\n{what}: status {status} after {time.monotonic() - started:.2f} s, "
+                      f"peak {peak} kB ({(peak - normal) / 1024:+.1f} MiB over a normal start)")
                 self.assertEqual(status, 1)
                 self.assertEqual(out, "")
                 self.assertEqual(err, [
                     f"quivara: 1 of the game's 61 files are missing or cannot be read in "
                     f"{folder}:", "  " + path, ADVICE])
+                self.assertLess(peak, normal + 10 * 1024)
 
     def test_a_header_claiming_16384_squared_costs_under_10_mb(self):
         """The game's peak resident memory with such a file in place of a state picture, over

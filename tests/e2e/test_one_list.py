@@ -66,6 +66,18 @@ class OneList(unittest.TestCase):
         # must be the game's as compiled.
         self.assertEqual(catalogue.REGIONS, REGIONS)
 
+    def test_the_screens_draw_only_the_listed_texts(self):
+        # Start-up checks the font against src/model/game_texts.h: a text written straight into
+        # a screen's drawing call would escape that check.
+        import re
+        screens = os.path.join(SOURCE, "src", "screens")
+        for name in sorted(os.listdir(screens)):
+            with open(os.path.join(screens, name)) as f:
+                code = f.read()
+            for call in re.findall(r"al_draw_(?:ustr|text)f?\((.*?)\);", code, re.S):
+                for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', call):
+                    self.assertIn(literal, ("%s", "%i"), f"{name}: a text of its own: {call}")
+
     def test_the_loader_reads_exactly_the_listed_files_in_their_order(self):
         # In a folder whose img/ is empty the game names every file it could not read, once,
         # in the order it tried them.

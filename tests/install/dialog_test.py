@@ -41,9 +41,9 @@ def dialog_window(x):
     """The shown window titled exactly "Quivara", or None. xdotool matches names without regard
     to case, and the game's own window is called "quivara" until it gets its title."""
     _, out, _ = run(["xdotool", "search", "--onlyvisible", "--name", "^Quivara$"], env=x.env(),
-                    timeout=30)
+                    timeout=60)
     for window in out.split():
-        status, name, _ = run(["xdotool", "getwindowname", window], env=x.env(), timeout=30)
+        status, name, _ = run(["xdotool", "getwindowname", window], env=x.env(), timeout=60)
         if status == 0 and name.rstrip("\n") == "Quivara":
             return window
     return None

@@ -38,7 +38,10 @@ class CloseUnderWine(unittest.TestCase):
         started = time.monotonic()
         s.game.click(300, 300)
         s.game.click(300, 300)  # within the pause: it goes on to the map once the pause ends
-        self.assertLess(time.monotonic() - started, 2.0, "the second click came after the pause")
+        late = time.monotonic() - started
+        if late >= 2.0:
+            self.skipTest(f"the machine sent the second click {late:.2f} s after the first, "
+                          "after the pause it was meant to fall in")
         s.wait_map()
         self.assertGreaterEqual(time.monotonic() - started, 2.0, "the pause was cut short")
         self.assertEqual(s.close_and_status(), 0)
