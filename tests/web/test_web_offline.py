@@ -17,8 +17,8 @@ import tempfile
 from PIL import Image
 
 from support.session import wait_until
-from web_common import (SOURCE, WEB, TouchSession, copy_of_web, served, served_at, unittest,
-                        web_main)
+from touch_page import TouchSession, served_at
+from web_common import SOURCE, WEB, copy_of_web, served, unittest, web_main
 
 sys.path.insert(0, os.path.join(SOURCE, "tools", "art"))
 import icons  # noqa: E402

@@ -7,8 +7,10 @@ selects nothing."""
 import os
 import time
 
-from support.session import POINTS, SCREENS, P, map_expected, map_mask, save, shows, start_expected, start_mask
-from web_common import DEVICES, PHONE, TouchPage, TouchSession, served, unittest, web_main
+from support.session import (POINTS, SCREENS, P, map_expected, map_mask, save, shows,
+                             start_expected, start_mask)
+from touch_page import DEVICES, PHONE, TouchPage, TouchSession
+from web_common import served, unittest, web_main
 
 
 def page_shot(page, name):

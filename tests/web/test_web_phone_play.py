@@ -6,10 +6,11 @@ smallest click areas finds that state."""
 
 import time
 
-import test_play
+from e2e import test_play
 from support.session import (POINTS, P, map_expected, map_mask, memorise_expected, memorise_mask,
-                    prompt_ink, save)
-from web_common import TouchSession, unittest, web_draw, web_main
+                             prompt_ink, save)
+from touch_page import TouchSession
+from web_common import unittest, web_draw, web_main
 
 # The seven smallest click areas: StateId, x from, x to, y from, y to (window pixels).
 SMALL_AREAS = {
