@@ -243,7 +243,8 @@ class TouchPage:
             f.write(base64.b64decode(shot["data"]))
 
     def wait_screen(self, predicate, what, timeout=LEAST_WAIT, interval=0.05):
-        deadline = time.monotonic() + max(timeout or 0, LEAST_WAIT)
+        timeout = max(timeout or 0, LEAST_WAIT)
+        deadline = time.monotonic() + timeout
         while True:
             shot = self.screenshot()
             if predicate(shot):
