@@ -74,7 +74,9 @@ class Fit(unittest.TestCase):
         for device, found in ((turned, [first, second]), (PHONE, [first, second, s.drawn[2]])):
             page.emulate(device)
             started = time.monotonic()
-            while page.layout()["clientWidth"] != device[1]:
+            # Turned, the page takes its new size, and the browser its zoom of 1 back.
+            while (page.layout()["clientWidth"] != device[1] or
+                   abs(page.layout()["scale"] - 1) > 1e-6):
                 self.assertLess(time.monotonic() - started, 60, "the page never took its new size")
                 time.sleep(0.05)
             # The square fits again, with the same game on it: then the next state counts.
