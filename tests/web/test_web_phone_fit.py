@@ -77,8 +77,10 @@ class Fit(unittest.TestCase):
             # Turned, the page takes its new size, and the browser its zoom of 1 back.
             while (page.layout()["clientWidth"] != device[1] or
                    abs(page.layout()["scale"] - 1) > 1e-6):
-                self.assertLess(time.monotonic() - started, 60, "the page never took its new size")
+                if time.monotonic() - started > 60:
+                    self.fail("the page never took its new size within 60 s")
                 time.sleep(0.05)
+            print(f"{device[0]}: the new size taken in {time.monotonic() - started:.2f} s")
             # The square fits again, with the same game on it: then the next state counts.
             shot = s.wait_map(found[:-1], (0, len(found) - 1))
             save(shot, f"phone-{device[0]}-canvas-turned")
