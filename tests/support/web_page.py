@@ -42,6 +42,20 @@ FLAGS = ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-
 BUTTONS = {1: "left", 2: "middle", 3: "right"}
 
 
+
+def wait_for_screen(page, predicate, what, timeout, interval=0.05):
+    """Takes page.screenshot() until predicate(image) holds and returns that image; after
+    `timeout` seconds, fails with what the page's console said."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = page.screenshot()
+        if predicate(shot):
+            return shot
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} did not show within {timeout} s; "
+                                 f"the page said: {page.console()!r}")
+        time.sleep(interval)
+
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript"})
@@ -146,15 +160,7 @@ class Page:
 
     def wait_screen(self, predicate, what, timeout=60, interval=0.05):
         """Takes screenshots until predicate(image) holds; returns that image."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if predicate(shot):
-                return shot
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what} did not show within {timeout} s; "
-                                     f"the page said: {self.console()!r}")
-            time.sleep(interval)
+        return wait_for_screen(self, predicate, what, timeout, interval)
 
     def message(self):
         """The page's message box, '' while hidden."""

@@ -243,16 +243,8 @@ class TouchPage:
             f.write(base64.b64decode(shot["data"]))
 
     def wait_screen(self, predicate, what, timeout=LEAST_WAIT, interval=0.05):
-        timeout = max(timeout or 0, LEAST_WAIT)
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if predicate(shot):
-                return shot
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what} did not show within {timeout} s; "
-                                     f"the page said: {self.console()!r}")
-            time.sleep(interval)
+        return web_page.wait_for_screen(self, predicate, what, max(timeout or 0, LEAST_WAIT),
+                                        interval)
 
     def message(self):
         return self.page.message()
