@@ -16,7 +16,11 @@ CASES = [
      "  Object.defineProperty(window, 'Module', {value: m, writable: true});"
      "}});",
      ["quivara: 1 of the game's 61 files are missing or cannot be read in /:", "img/mapaBrasil.jpg"]),
-    ("no WebGL", [], ["--disable-webgl", "--disable-3d-apis"], "", ["WebGL"]),
+    # WebGL switched off: the page finds out once the game could not open its display.
+    ("WebGL switched off", [], ["--disable-webgl", "--disable-3d-apis"], "",
+     ["Este navegador não tem WebGL (ou ele está desligado)"]),
+    ("a browser with no WebGL at all", [], [], "delete window.WebGLRenderingContext;",
+     ["Este navegador não tem WebGL (ou ele está desligado)"]),
     ("no WebAssembly", [], [], "delete window.WebAssembly;", ["WebAssembly"]),
 ]
 
