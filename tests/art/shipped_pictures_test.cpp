@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,44 +86,24 @@ PngKind pngKind(const std::string& path) {
 
 } // namespace
 
-// How many different pixels a decoded picture shows: each colour times its alpha, as the game
-// uploads it, so that every fully transparent pixel is one.
-std::size_t shownColours(const DecodedPicture& picture) {
-    std::set<std::uint32_t> seen;
-    std::size_t count = std::size_t(picture.width) * picture.height;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p =
-            picture.indexed ? picture.colours[picture.pixels[i]] : &picture.pixels[i * 4];
-        unsigned a = p[3];
-        seen.insert(std::uint32_t(p[0] * a / 255) << 24 | std::uint32_t(p[1] * a / 255) << 16 |
-                    std::uint32_t(p[2] * a / 255) << 8 | a);
-    }
-    return seen.size();
-}
-
-// A state picture is written with one palette index a pixel and a tRNS chunk for the
-// see-through entries wherever a palette holds it: a quarter of the bytes of RGBA, and the
-// decoder never turns its transparent pixels into colours. Only a picture that shows more than
-// 256 different pixels stays RGBA. The test below then holds every file to Allegro's reading.
-TEST(Loader, StatePicturesArePalettesWhereOneHoldsThem) {
+// Every state picture is written with one palette index a pixel and a tRNS chunk for the
+// see-through entries: a quarter of the bytes of RGBA, and the decoder never turns its
+// transparent pixels into colours. The generator merges the nearest colours of a missed
+// picture's shading until it fits a palette, and reads every file back against the picture it
+// made; the test below then holds every file to Allegro's reading.
+TEST(Loader, EveryStatePictureIsAPalette) {
     DecodedPicture decoded;
-    int palettes = 0;
     for (StateId id = 1; id <= kStateCount; ++id) {
         for (const char* path : {stateEntry(id).picturePath, stateEntry(id).redPicturePath}) {
             SCOPED_TRACE(path);
             PngKind kind = pngKind(path);
             ASSERT_TRUE(decodePngFile(path, kWindow, decoded));
-            if (kind.colourType == 3) {
-                ++palettes;
-                EXPECT_EQ(kind.bitDepth, 8);
-                EXPECT_TRUE(kind.transparency);
-            } else {
-                EXPECT_GT(shownColours(decoded), 256u) << "a palette would hold it";
-            }
+            EXPECT_EQ(kind.colourType, 3);
+            EXPECT_EQ(kind.bitDepth, 8);
+            EXPECT_TRUE(kind.transparency);
+            EXPECT_TRUE(decoded.indexed);
         }
     }
-    // Every picture of a found state fits a palette.
-    EXPECT_GE(palettes, kStateCount);
 }
 
 TEST(Loader, ShippedPicturesMatchAllegrosLoader) {

@@ -57,8 +57,8 @@ def save_palette_png(arr, path):
     colours = flat[first]
     colours[colours[:, 3] == 0] = 0
     if len(colours) > 256 or len(colours) <= 16:
-        # More than a palette holds (the missed pictures' shading has up to about 600
-        # colours), or so few that Pillow would write fewer bits an index: RGBA, exactly.
+        # More than a palette holds (mapart.fit_palette keeps the state pictures within
+        # one), or so few that Pillow would write fewer bits an index: RGBA, exactly.
         save_png(Image.fromarray(arr, "RGBA"), path)
         return
     # The see-through entries first, so that tRNS lists only those.

@@ -3,6 +3,7 @@
 import colorsys
 
 import numpy as np
+from colorspacious import cspace_convert
 from PIL import Image
 from scipy import ndimage
 
@@ -188,6 +189,65 @@ def crop(rgba):
     return rgba[:ys.max() + 1, :xs.max() + 1]
 
 
+PALETTE = 256
+
+
+def fit_palette(rgba, size=PALETTE):
+    """The picture with at most size different pixels as the game shows them
+    (colour times alpha), so that it is written as a palette PNG: the hatch,
+    the rim and the name's antialiasing give a missed picture up to about 600.
+    The nearest two colours of the same alpha are merged into their mean,
+    weighted by pixels, until the rest fit; distances are taken in CAM02-UCS
+    and scaled by alpha, as the pixel shows over the map. Alpha is never
+    changed, so neither are the edges and the click areas, and the merges
+    found differ by less than a CIEDE2000 unit (see docs/performance.md)."""
+    flat = rgba.reshape(-1, 4)
+    a = flat[:, 3].astype(np.uint32)
+    shown = np.concatenate([flat[:, :3] * a[:, None] // 255, a[:, None]], 1)
+    keys, first, index = np.unique(shown, axis=0, return_index=True, return_inverse=True)
+    index = index.ravel()
+    if len(keys) <= size:
+        return rgba
+    # The fully transparent pixels are one entry and stay as they are.
+    seen = np.nonzero(keys[:, 3] > 0)[0]
+    n = len(seen)
+    alpha = keys[seen, 3].astype(float) / 255
+    count = np.bincount(index, minlength=len(keys))[seen].astype(float)
+    ucs = cspace_convert(flat[first[seen], :3] / 255.0, "sRGB1", "CAM02-UCS")
+    members = [[k] for k in range(n)]
+    alive = np.ones(n, bool)
+
+    def row(k):
+        d = np.sqrt(((ucs - ucs[k]) ** 2).sum(1)) * np.minimum(alpha, alpha[k])
+        d[~alive | (keys[seen, 3] != keys[seen[k], 3])] = np.inf
+        d[k] = np.inf
+        return d
+
+    dist = np.stack([row(k) for k in range(n)])
+    for _ in range(len(keys) - size):
+        # First of the nearest pairs: the same merges every run.
+        i, j = sorted(divmod(int(np.argmin(dist)), n))
+        if not np.isfinite(dist[i, j]):
+            raise SystemExit("a picture has more than %d alpha levels" % size)
+        ucs[i] = (ucs[i] * count[i] + ucs[j] * count[j]) / (count[i] + count[j])
+        count[i] += count[j]
+        members[i] += members[j]
+        alive[j] = False
+        dist[j, :] = dist[:, j] = np.inf
+        dist[i] = dist[:, i] = row(i)
+    merged = np.zeros(len(keys), bool)
+    colour = np.zeros((len(keys), 3), np.uint8)
+    for k in np.nonzero(alive)[0]:
+        if len(members[k]) > 1:
+            rgb = cspace_convert(ucs[k], "CAM02-UCS", "sRGB1")
+            merged[seen[members[k]]] = True
+            colour[seen[members[k]]] = np.clip(np.round(rgb * 255), 0, 255)
+    out = flat.copy()
+    change = merged[index]
+    out[change, :3] = colour[index[change]]
+    return out.reshape(rgba.shape)
+
+
 FOUND_LOOK = (FOUND_FILL, FOUND_LIGHT, FOUND_EDGE, 1.3, None)
 MISSED_LOOK = (MISSED_FILL, MISSED_LIGHT, MISSED_EDGE, 2.2, MISSED_HATCH)
 
@@ -201,7 +261,7 @@ def state_pictures(state_polys, labels, names=None):
         missed = state_picture(state_polys[code], labels, sid, MISSED_LOOK)
         if names and code in names:
             missed = names[code].draw(missed)
-        out[code] = (crop(found), crop(missed))
+        out[code] = (crop(found), fit_palette(crop(missed)))
     return out
 
 
