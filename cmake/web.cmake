@@ -33,7 +33,9 @@ endfunction()
 # the game looks for them). ASYNCIFY lets the game's waits and start-up's loads give the page
 # back to the browser (event_wait.cpp); only the functions on the way to those (the list in
 # web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half for
-# nothing. Allegro draws through WebGL with client-side arrays, which FULL_ES2 emulates. The
+# nothing. Allegro draws through WebGL with client-side arrays, which FULL_ES2 emulates, and
+# needs none of the browser's optional extensions: they are not all switched on at the start,
+# which takes a phone a good part of the time it needs to make the display. The
 # link optimises for size (-Os: the pictures' decoders keep the -O3 they were compiled with)
 # and minifies quivara.js.
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's files")
@@ -41,7 +43,8 @@ function(quivara_web_game target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE -Os -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt"
-        -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sTEXTDECODER=2
+        -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
+        -sENVIRONMENT=web -sTEXTDECODER=2
         "SHELL:--preload-file \"${QUIVARA_IMG_DIR}@/img\"")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")

@@ -124,7 +124,11 @@ void startUp() {
     if (gameWindow.display == nullptr) {
         fail(noDisplayMessage());
     }
+#ifndef __EMSCRIPTEN__
+    // A page has the icons of its tab and its home screen: the window's would only be
+    // downloaded and made for nothing.
     setWindowIcon(gameWindow.display);
+#endif
     gameWindow.eventQueue = al_create_event_queue();
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");
