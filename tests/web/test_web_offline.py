@@ -270,10 +270,16 @@ class Offline(unittest.TestCase):
         s.wait_start()
         # (Found by the page itself already, it may have taken over: "same".)
         self.assertIn(page.js_async(UPDATE), ("waiting", "same"))
+        # Once it has taken over (kept whole, the old build's cache gone), the next start runs
+        # it; a start before that, as on a slow machine, still runs the old one.
+        cache, files = worker_lists(new)
+        self.wait_worker(page, "the new build in charge",
+                         lambda st: st.get("active") and not st.get("installing")
+                         and not st.get("waiting")
+                         and st.get("caches") == [[cache, len(files)]])
         page.reload()
         self.build_mark(page, "second")
         s.wait_start()
-        cache, files = worker_lists(new)
         state = self.wait_kept(page, new)
         self.assertEqual([c[0] for c in state["caches"]], [cache], "the old build's cache stays")
         names = sorted(n for n in files if n != "sw.js")
