@@ -22,6 +22,19 @@ CASES = [
     ("a browser with no WebGL at all", [], [], "delete window.WebGLRenderingContext;",
      ["Este navegador não tem WebGL (ou ele está desligado)"]),
     ("no WebAssembly", [], [], "delete window.WebAssembly;", ["WebAssembly"]),
+    # Once the first frame is drawn, the next texture the game makes is refused, as a browser
+    # out of graphics memory does: the game's own message, not a game with a picture missing.
+    ("a texture refused", [], [],
+     "[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (c) {"
+     "  if (!c) return; var p = c.prototype, drawn = false, refused = false;"
+     "  var draw = p.drawArrays, make = p.texImage2D, error = p.getError;"
+     "  p.drawArrays = function () { drawn = true; return draw.apply(this, arguments); };"
+     "  p.texImage2D = function () { refused = refused || drawn;"
+     "                               return make.apply(this, arguments); };"
+     "  p.getError = function () { if (refused) { refused = false; return this.OUT_OF_MEMORY; }"
+     "                             return error.apply(this, arguments); };"
+     "});",
+     ["was read but could not be made ready for the screen"]),
 ]
 
 
