@@ -31,9 +31,10 @@ namespace {
 // betweenLoads are the only places it lets the browser in, and each flip is shown then.
 [[maybe_unused]] const bool flipsDoNotSleep = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
-// Start-up gives the browser its turn once it has worked this long: a task far shorter than
-// the 50 ms a page may hold the main thread before it counts as unresponsive.
-constexpr double kLongestLoadSliceMilliseconds = 30;
+// Start-up gives the browser its turn once it has worked this long: on a phone four times
+// slower, still shorter than the 50 ms a page may hold the main thread before it counts as
+// unresponsive. In practice that is after nearly every file.
+constexpr double kLongestLoadSliceMilliseconds = 10;
 
 // Events reach Allegro only when the game looks for them, so even a page nobody touches is
 // looked at now and then: nothing piles up in SDL's queue (mouse moves) meanwhile.
