@@ -37,13 +37,6 @@ def save_png(img, path):
     img.save(path, optimize=True)
 
 
-def premultiplied(arr):
-    """The pixels as the game uploads them: each colour times its alpha, in
-    whole levels, as src/screens/picture_upload.cpp computes it."""
-    a = arr[..., 3:].astype(np.uint32)
-    return np.concatenate([arr[..., :3] * a // 255, a], axis=-1).astype(np.uint8)
-
-
 def save_palette_png(arr, path):
     """An RGBA picture as an 8-bit palette PNG with a tRNS chunk where one
     holds it: a quarter of the bytes, and the game keeps the indices where a
@@ -52,11 +45,11 @@ def save_palette_png(arr, path):
     entry; anything else is kept exactly. Checked by reading the file back: a
     picture that would not survive it stops the build."""
     flat = arr.reshape(-1, 4)
-    shown = premultiplied(flat)
+    shown = mapart.premultiplied(flat)
     keys, first, index = np.unique(shown, axis=0, return_index=True, return_inverse=True)
     colours = flat[first]
     colours[colours[:, 3] == 0] = 0
-    if len(colours) > 256 or len(colours) <= 16:
+    if len(colours) > mapart.PALETTE or len(colours) <= 16:
         # More than a palette holds (mapart.fit_palette keeps the state pictures within
         # one), or so few that Pillow would write fewer bits an index: RGBA, exactly.
         save_png(Image.fromarray(arr, "RGBA"), path)
@@ -71,8 +64,8 @@ def save_palette_png(arr, path):
     see_through = int(np.count_nonzero(colours[:, 3] < 255))
     im.save(path, optimize=True, transparency=colours[:see_through, 3].astype(np.uint8).tobytes())
     with Image.open(path) as back:
-        if back.mode != "P" or not np.array_equal(
-                premultiplied(np.asarray(back.convert("RGBA"))), premultiplied(arr)):
+        read = mapart.premultiplied(np.asarray(back.convert("RGBA")))
+        if back.mode != "P" or not np.array_equal(read, mapart.premultiplied(arr)):
             raise SystemExit(f"{path}: the palette file does not give the picture back")
 
 

@@ -189,7 +189,15 @@ def crop(rgba):
     return rgba[:ys.max() + 1, :xs.max() + 1]
 
 
+# The entries of a palette PNG.
 PALETTE = 256
+
+
+def premultiplied(arr):
+    """The pixels as the game uploads them: each colour times its alpha, in
+    whole levels, as src/screens/picture_upload.cpp computes it."""
+    a = arr[..., 3:].astype(np.uint32)
+    return np.concatenate([arr[..., :3] * a // 255, a], axis=-1).astype(np.uint8)
 
 
 def fit_palette(rgba, size=PALETTE):
@@ -202,9 +210,8 @@ def fit_palette(rgba, size=PALETTE):
     changed, so neither are the edges and the click areas, and the merges
     found differ by less than a CIEDE2000 unit (see docs/performance.md)."""
     flat = rgba.reshape(-1, 4)
-    a = flat[:, 3].astype(np.uint32)
-    shown = np.concatenate([flat[:, :3] * a[:, None] // 255, a[:, None]], 1)
-    keys, first, index = np.unique(shown, axis=0, return_index=True, return_inverse=True)
+    keys, first, index = np.unique(premultiplied(flat), axis=0, return_index=True,
+                                   return_inverse=True)
     index = index.ravel()
     if len(keys) <= size:
         return rgba
