@@ -15,9 +15,10 @@ string(REPLACE "." "," QUIVARA_VERSION_COMMAS "${QUIVARA_VERSION4}")
 
 # The start-up failure's message box.
 quivara_pkg_libraries(ALLEGRO_DIALOG allegro_dialog-5)
-target_link_libraries(quivara PRIVATE PkgConfig::ALLEGRO_DIALOG)
+target_link_libraries(quivara_platform PRIVATE PkgConfig::ALLEGRO_DIALOG)
 # Allegro's headers declare its functions for a static library only when told.
 target_compile_definitions(quivara PRIVATE ALLEGRO_STATICLINK)
+target_compile_definitions(quivara_platform PRIVATE ALLEGRO_STATICLINK)
 # A window program (no console window); no time stamp in the PE header, so that two builds of
 # one commit give the same bytes.
 target_link_options(quivara PRIVATE -static -mwindows -Wl,--no-insert-timestamp)

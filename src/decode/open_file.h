@@ -3,10 +3,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
 #include <unistd.h>
+
+// What the C library has of these: Windows has binary mode and no FIFOs, terminals or exec;
+// POSIX systems have no binary mode.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
 #endif
 
 #include <cstdio>
@@ -21,11 +32,7 @@ constexpr long long kLargestGameFileBytes = 2 * 1024 * 1024;
 // socket never ends. The open itself does not wait (O_NONBLOCK, where there are FIFOs), and
 // fstat looks at what was opened, not at a name that could meanwhile lead elsewhere.
 inline std::FILE* openGameFile(const char* path) {
-#ifdef _WIN32
-    int fd = _open(path, _O_RDONLY | _O_BINARY);
-#else
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-#endif
+    int fd = open(path, O_RDONLY | O_BINARY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }

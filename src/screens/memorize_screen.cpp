@@ -1,4 +1,5 @@
 #include "assets.h"
+#include "event_wait.h"
 #include "game_texts.h"
 #include "game_window.h"
 #include "round.h"

@@ -46,9 +46,10 @@ ClickPosition waitForClick() {
         if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN) {
             return ClickPosition{event.mouse.x, event.mouse.y};
         }
-        ClickPosition tap;
-        if (isPageTap(event, &tap)) {
-            return tap;
+        int x = 0;
+        int y = 0;
+        if (isPageTap(event, &x, &y)) {
+            return ClickPosition{x, y};
         }
         if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
             std::exit(0);

@@ -4,14 +4,13 @@
 #include "display_loss.h"
 #include "game_files.h"
 #include "game_window.h"
+#include "image_addon.h"
 #include "page_taps.h"
-#include "platform.h"
+#include "picture_upload.h"
+#include "platform_messages.h"
 #include "window_icon.h"
 
 #include <allegro5/allegro_font.h>
-#ifndef __EMSCRIPTEN__
-#include <allegro5/allegro_image.h>
-#endif
 #include <allegro5/allegro_ttf.h>
 
 #include <sys/stat.h>
@@ -103,13 +102,9 @@ void startUp() {
     if (!al_init()) {
         failSetUp("initialise Allegro");
     }
-#ifndef __EMSCRIPTEN__
-    // The page is built without the image addon: the game decodes its pictures itself, and
-    // every byte of the addon would be fetched by every player.
-    if (!al_init_image_addon()) {
+    if (!initImageAddon()) {
         failSetUp("initialise Allegro's image addon");
     }
-#endif
     if (!al_install_mouse()) {
         fail(noDisplayMessage());
     }
@@ -124,11 +119,7 @@ void startUp() {
     if (gameWindow.display == nullptr) {
         fail(noDisplayMessage());
     }
-#ifndef __EMSCRIPTEN__
-    // A page has the icons of its tab and its home screen: the window's would only be
-    // downloaded and made for nothing.
     setWindowIcon(gameWindow.display);
-#endif
     gameWindow.eventQueue = al_create_event_queue();
     if (gameWindow.eventQueue == nullptr) {
         failSetUp("create the event queue");

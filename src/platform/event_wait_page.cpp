@@ -1,23 +1,6 @@
+// The waits of a page in a browser: the page is given back to the browser while the game waits,
+// or the tab would freeze; Allegro's own waits never give it back on its SDL backend.
 #include "event_wait.h"
-
-#ifndef __EMSCRIPTEN__
-
-bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds) {
-    if (seconds < 0) {
-        al_wait_for_event(queue, event);
-        return true;
-    }
-    return al_wait_for_event_timed(queue, event, static_cast<float>(seconds));
-}
-
-namespace {
-
-// The page's turn during the loads: a window on the desktop needs none.
-void givePageItsTurn() {}
-
-} // namespace
-
-#else
 
 #include <SDL2/SDL_hints.h>
 #include <emscripten.h>
@@ -77,9 +60,6 @@ EM_ASYNC_JS(void, yieldToBrowser, (), {
     });
 });
 
-namespace {
-
-// Start-up's slices of work: the browser gets its turn once one has lasted long enough.
 void givePageItsTurn() {
     // The page's time when start-up's slice of work began: the page's own start at first.
     static double sliceStart = 0;
@@ -89,9 +69,6 @@ void givePageItsTurn() {
     }
 }
 
-} // namespace
-
-// Allegro's own waits never give the page back on its SDL backend: they would freeze the tab.
 bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double seconds) {
     double end = al_get_time() + seconds;
     for (;;) {
@@ -107,25 +84,5 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
             sleep = std::min(sleep, left);
         }
         sleepUntilMouseButton(sleep * 1000);
-    }
-}
-
-#endif
-
-// The loads: only the display's events are queued by then (the mouse joins after them).
-#include "game_window.h"
-
-#include <cstdlib>
-
-void betweenLoads() {
-    givePageItsTurn();
-    ALLEGRO_EVENT event;
-    while (al_get_next_event(gameWindow.eventQueue, &event)) {
-        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
-            std::exit(0);
-        }
-        if (event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
-            answerExposure(gameWindow.eventQueue);
-        }
     }
 }

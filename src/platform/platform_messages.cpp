@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform_messages.h"
 
 #include <cstdio>
 #include <cstdlib>

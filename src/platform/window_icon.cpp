@@ -1,5 +1,7 @@
 #include "window_icon.h"
 
+#ifndef __EMSCRIPTEN__
+
 #include "window_icon_pixels.h"
 
 #include <cstddef>
@@ -43,3 +45,9 @@ void setWindowIcon(ALLEGRO_DISPLAY* display) {
     }
     al_set_new_bitmap_flags(flags);
 }
+
+#else
+
+void setWindowIcon(ALLEGRO_DISPLAY*) {}
+
+#endif

@@ -26,7 +26,3 @@ void flipDisplay();
 // screen): shows the kept frame again, once for a run of exposures waiting in the queue.
 // Draws nothing new.
 void answerExposure(ALLEGRO_EVENT_QUEUE* queue);
-
-// Blocks for `seconds` from now, answering the window's exposures meanwhile. Takes nothing
-// from eventQueue.
-void pauseShowingFrame(double seconds);

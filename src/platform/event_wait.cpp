@@ -1,25 +1,8 @@
-#include "game_window.h"
-
 #include "event_wait.h"
 
-GameWindow gameWindow{};
+#include "game_window.h"
 
-void flipDisplay() {
-    al_set_target_backbuffer(gameWindow.display);
-    al_draw_bitmap(gameWindow.canvas, 0, 0, 0);
-    al_flip_display();
-    al_set_target_bitmap(gameWindow.canvas);
-}
-
-void answerExposure(ALLEGRO_EVENT_QUEUE* queue) {
-    // The X server reports one exposure per rectangle: the last of a run shows the frame.
-    ALLEGRO_EVENT next;
-    if (al_peek_next_event(queue, &next) && next.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
-        return;
-    }
-    // The canvas still holds the frame last shown, so showing it again is one more flip.
-    flipDisplay();
-}
+#include <cstdlib>
 
 void pauseShowingFrame(double seconds) {
     double end = al_get_time() + seconds;
@@ -43,4 +26,18 @@ void pauseShowingFrame(double seconds) {
     }
     // Unregistering also drops what is left here, so nothing piles up between pauses.
     al_unregister_event_source(gameWindow.pauseQueue, source);
+}
+
+// The loads: only the display's events are queued by then (the mouse joins after them).
+void betweenLoads() {
+    givePageItsTurn();
+    ALLEGRO_EVENT event;
+    while (al_get_next_event(gameWindow.eventQueue, &event)) {
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
+            std::exit(0);
+        }
+        if (event.type == ALLEGRO_EVENT_DISPLAY_EXPOSE) {
+            answerExposure(gameWindow.eventQueue);
+        }
+    }
 }

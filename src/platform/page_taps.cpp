@@ -13,7 +13,8 @@ bool tapsConnected = false;
 
 } // namespace
 
-// Called by the page (Module._quivaraTap) when a finger lifts after a tap at (x, y).
+// Called by the page's tap recogniser (Module._quivaraTap) when a finger lifts after a tap at (x,
+// y).
 extern "C" EMSCRIPTEN_KEEPALIVE void quivaraTap(int x, int y) {
     if (!tapsConnected) {
         return;
@@ -31,12 +32,12 @@ void connectPageTaps(ALLEGRO_EVENT_QUEUE* queue) {
     tapsConnected = true;
 }
 
-bool isPageTap(const ALLEGRO_EVENT& event, ClickPosition* position) {
+bool isPageTap(const ALLEGRO_EVENT& event, int* x, int* y) {
     if (event.type != kPageTapEvent) {
         return false;
     }
-    position->x = static_cast<std::int32_t>(event.user.data1);
-    position->y = static_cast<std::int32_t>(event.user.data2);
+    *x = static_cast<int>(event.user.data1);
+    *y = static_cast<int>(event.user.data2);
     return true;
 }
 
@@ -44,6 +45,8 @@ bool isPageTap(const ALLEGRO_EVENT& event, ClickPosition* position) {
 
 void connectPageTaps(ALLEGRO_EVENT_QUEUE*) {}
 
-bool isPageTap(const ALLEGRO_EVENT&, ClickPosition*) { return false; }
+bool isPageTap(const ALLEGRO_EVENT&, int*, int*) {
+    return false;
+}
 
 #endif
