@@ -41,9 +41,10 @@ endif()
 #     [WORKING_DIRECTORY <dir>] [BUILT_GAME] [ENVIRONMENT <VAR=value>...]
 #     [PROPERTIES <property> <value>...])
 # A test written in Python. Its modules find the tests' support package (tests/support, imported
-# as `support`) and the calling folder's own modules through PYTHONPATH. BUILT_GAME passes in the
-# built game and the test programs and shims that drive it (read by support.session and
-# support.game); ENVIRONMENT adds the folder's own variables. The folder defaults to the sources.
+# as `support`), the calling folder's own modules and the picture generator's (tools/art)
+# through PYTHONPATH. BUILT_GAME passes in the built game and the test programs and shims that
+# drive it (read by support.session and support.game); ENVIRONMENT adds the folder's own
+# variables. The folder defaults to the sources.
 function(quivara_python_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "BUILT_GAME" "TIMEOUT;WORKING_DIRECTORY"
         "COMMAND;LABELS;ENVIRONMENT;PROPERTIES")
@@ -51,7 +52,7 @@ function(quivara_python_test name)
         set(arg_WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     endif()
     set(environment
-        PYTHONPATH=${PROJECT_SOURCE_DIR}/tests:${CMAKE_CURRENT_SOURCE_DIR}
+        PYTHONPATH=${PROJECT_SOURCE_DIR}/tests:${CMAKE_CURRENT_SOURCE_DIR}:${PROJECT_SOURCE_DIR}/tools/art
         PYTHONDONTWRITEBYTECODE=1)
     if(arg_BUILT_GAME)
         list(APPEND environment

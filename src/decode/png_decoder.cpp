@@ -82,8 +82,8 @@ bool readHeader(png_structp png, png_infop info, const PictureLimits& limits, De
     // Checking the Adler-32 of all 28 MB that the state pictures inflate to costs a sixth of
     // their decode. Each chunk's CRC does not stand in for it: a file whose IDAT bits are
     // flipped and whose CRC is computed again decodes to wrong pixels, which the Adler-32 would
-    // have caught. Skipping it is sound only because every shipped picture is checked against
-    // Allegro's own loader by the art tests.
+    // have caught. Skipping it is sound only because every picture the game ships is compared,
+    // before it ships, with what Allegro's own loader reads of it.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
     png_read_info(png, info);
@@ -158,7 +158,7 @@ bool decode(png_rw_ptr read, void* source, const PictureLimits& limits, DecodedP
     std::size_t rowBytes = std::size_t(out.width) * (out.indexed ? 1 : 4);
     std::size_t bytes = rowBytes * std::size_t(out.height);
     // Only ever grown: a smaller picture reuses the front of the buffer, which spares filling
-    // it with zeros again for each of the 57 files.
+    // it with zeros again for each PNG file the game reads.
     if (out.pixels.size() < bytes) {
         try {
             out.pixels.resize(bytes);

@@ -1,5 +1,5 @@
 // The files the game reads, in load order: the one list that the loader, the picture
-// generator, the install rules and the tests share (game_files.def).
+// generator and the install rules share (game_files.def).
 #pragma once
 
 #include "state_catalogue.h"

@@ -4,7 +4,6 @@ reads them as text, or still keeps a copy, must agree with the model as compiled
 
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -54,11 +53,8 @@ class OneList(unittest.TestCase):
         self.assertEqual(out.splitlines(), FILES, "what tools/build-img reads")
 
     def test_the_picture_generator_names_and_places_the_states_as_the_game(self):
-        sys.path.insert(0, os.path.join(SOURCE, "tools", "art"))
-        try:
-            import catalogue
-        finally:
-            sys.path.pop(0)
+        # The picture generator's (tools/art), on the tests' PYTHONPATH.
+        import catalogue
         self.assertEqual([s[:3] for s in catalogue.STATES], [s[:3] for s in STATES])
         self.assertEqual(catalogue.CODES, [s[2] for s in STATES])
         self.assertEqual(catalogue.NAMES, [s[1] for s in STATES])

@@ -20,8 +20,8 @@ from support.session import wait_until
 from touch_page import TouchSession, served_at
 from web_common import SOURCE, WEB, copy_of_web, served, unittest, web_main
 
-sys.path.insert(0, os.path.join(SOURCE, "tools", "art"))
-import icons  # noqa: E402
+# The picture generator's (tools/art), on the tests' PYTHONPATH.
+import icons
 
 MAKE_SW = os.path.join(SOURCE, "packaging", "web", "make_sw.py")
 SW_TEMPLATE = os.path.join(SOURCE, "packaging", "web", "sw.js")
