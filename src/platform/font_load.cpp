@@ -80,8 +80,10 @@ ALLEGRO_FONT* fontAt(int size, FontReader& reader) {
 bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large) {
     small = large = nullptr;
     const int sizes[] = {kSmallFontSize, kLargeFontSize};
-    if (!readGameFile(kFontPath, fontBytes) ||
-        !fontDrawsCharacters(fontBytes.data(), fontBytes.size(), gameTextCharacters(), sizes, 2)) {
+    // Made again (a page's display given back): the bytes read and checked the first time.
+    if (fontBytes.empty() && (!readGameFile(kFontPath, fontBytes) ||
+                              !fontDrawsCharacters(fontBytes.data(), fontBytes.size(),
+                                                   gameTextCharacters(), sizes, 2))) {
         fontBytes = std::vector<unsigned char>();
         return false;
     }

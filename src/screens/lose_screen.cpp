@@ -1,4 +1,5 @@
 #include "assets.h"
+#include "frame_record.h"
 #include "game_window.h"
 #include "round.h"
 #include "screen_flow.h"
@@ -12,7 +13,7 @@ Screen runLoseScreen() {
             flipDisplay();
         }
     }
-    al_draw_bitmap(assets.losePicture, 0, 0, 0);
+    drawPicture(&assets.losePicture, 0, 0, 0);
     drawPlayAgainPrompt();
     flipDisplay();
     waitForClick();

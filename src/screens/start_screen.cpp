@@ -1,4 +1,5 @@
 #include "assets.h"
+#include "frame_record.h"
 #include "game_texts.h"
 #include "game_window.h"
 #include "screen_flow.h"
@@ -6,12 +7,12 @@
 Screen runStartScreen() {
     // No clear: the first start screen shows start-up's green where the pictures leave room,
     // a later one the end screen before it.
-    al_draw_bitmap(assets.startPicture, 0, 20, 0);
-    al_draw_bitmap(assets.topBarPicture, 0, 0, 0);
-    al_draw_textf(assets.smallFont, al_map_rgb(255, 204, 51), 185, 20, 0, kStartPrompt);
+    drawPicture(&assets.startPicture, 0, 20, 0);
+    drawPicture(&assets.topBarPicture, 0, 0, 0);
+    drawText(&assets.smallFont, al_map_rgb(255, 204, 51), 185, 20, 0, kStartPrompt);
     flipDisplay();
     waitForClick();
-    al_draw_bitmap(assets.loadingPicture, 0, 0, 0);
+    drawPicture(&assets.loadingPicture, 0, 0, 0);
     flipDisplay();
     return Screen::Memorize;
 }

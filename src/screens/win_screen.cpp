@@ -1,10 +1,11 @@
 #include "assets.h"
+#include "frame_record.h"
 #include "game_window.h"
 #include "screen_flow.h"
 
 Screen runWinScreen() {
     drawInfoBar();
-    al_draw_bitmap(assets.winPicture, 0, 0, 0);
+    drawPicture(&assets.winPicture, 0, 0, 0);
     drawPlayAgainPrompt();
     flipDisplay();
     waitForClick();
