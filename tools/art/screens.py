@@ -11,8 +11,9 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 import mapart
 import raster
 from catalogue import CODES, WINDOW
-# The game's own lists (tools/game_files.py, on the path through catalogue): the screens'
-# places and colours are the game's (src/model/screen_layout.def).
+# The game's own lists (tools/game_files.py, on the path through
+# catalogue): the screens' places and colours are the game's
+# (src/model/screen_layout.def).
 import game_files  # noqa: E402
 
 S = raster.SUPER
@@ -24,7 +25,8 @@ DARK_RED = game_files.COLOURS["kDarkRed"]
 GAME_RED = game_files.COLOURS["kBackgroundRed"]
 GAME_GREEN = game_files.COLOURS["kStartGreen"]
 PANEL = (30, 34, 30)
-# Where the game draws the start picture, and its texts in their fonts and colours.
+# Where the game draws the start picture, and its texts in their fonts
+# and colours.
 START_PLACE = game_files.PLACES["kStartPicturePlace"]
 TEXTS = game_files.TEXTS
 NAME_LINES = game_files.LINES["kStateNameLines"]
