@@ -12,9 +12,5 @@ Screen runLoseScreen() {
             flipDisplay();
         }
     }
-    al_draw_bitmap(assets.losePicture, 0, 0, 0);
-    drawPlayAgainPrompt();
-    flipDisplay();
-    waitForClick();
-    return Screen::Start;
+    return finishEndScreen(assets.losePicture);
 }

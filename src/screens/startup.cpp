@@ -5,6 +5,7 @@
 #include "game_files.h"
 #include "game_window.h"
 #include "image_addon.h"
+#include "layout_drawing.h"
 #include "page_taps.h"
 #include "picture_upload.h"
 #include "platform_messages.h"
@@ -136,7 +137,7 @@ void startUp() {
     }
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);
-    assets.backgroundRed = al_map_rgb(215, 0, 0);
+    assets.backgroundRed = allegroColour(kBackgroundRed);
     al_clear_to_color(assets.backgroundRed);
     al_set_window_title(gameWindow.display, "Quivara - ED (Lista)");
 
@@ -155,5 +156,5 @@ void startUp() {
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
     connectPageTaps(gameWindow.eventQueue);
     // Not shown by itself: the first start screen draws over it.
-    al_clear_to_color(al_map_rgb(0, 153, 0));
+    al_clear_to_color(allegroColour(kStartGreen));
 }
