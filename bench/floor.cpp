@@ -5,7 +5,7 @@
 //   bench_picture_floor  built with BENCH_SHOW_PICTURE: also the image addon, and the game's
 //                        loading picture (img/carregando.png in the working directory) drawn
 //                        at (0, 0) over the game's red before the flip
-//   the page's floor     built for a browser page by bench/web.py (BENCH_WEB_PICTURE): the
+//   bench_web_floor      the page's floor, built for a browser with BENCH_WEB_PICTURE: the
 //                        same picture from the floor's own data package, read by the game's
 //                        decoder (the page's Allegro has no image addon); main returns after
 //                        the flip, since a page's queue is never waited on without ASYNCIFY

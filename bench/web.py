@@ -1,197 +1,34 @@
 """The browser version (build/web, made by scripts/package web) in Debian's headless Chromium:
 the page's load under three conditions, each against two floors measured in the same run, a
 click's latency on the map, idle CPU on the start and map screens, the bytes a player
-downloads, and Lighthouse's view of the page.
+downloads, and Lighthouse's view of the page (web_lighthouse.py).
 
 Conditions: no throttling, served as Python's http.server serves (no gzip); and a cheap phone on
 a slow network (the CPU slowed 4 times, "Fast 3G": 1.6 Mbit/s down, 150 ms round trip, the cache
-off), served once by this benchmark's own small server that gzips what a static host gzips, and
-once uncompressed. Pages: the game; the floor page, built here with the game's toolchain and
-flags (Emscripten, Allegro on SDL, a 600x600 display showing one picture from its own small
-.data); and a static page that shows one 600x600 JPEG.
-
-Times are the page's own clock (performance.now, from the start of the navigation):
-- first picture: the page's first image painted (its largest-contentful-paint entry for an
-  image: the loading picture, the static page's JPEG), or the floor's first WebGL draw;
-- first frame: the first WebGL draw call;
-- start screen: the last WebGL draw before the game first waits for a click (it then listens
-  for the mouse on the window); for the floor, its one frame;
-- longest task and blocking time (the sum over 50 ms of each long task) up to that point.
+off), served once by this benchmark's own small server (web_server.py) that gzips what a static
+host gzips, and once uncompressed. Pages (web_pages.py): the game; the floor page, built with
+the game's toolchain and link; and a static page that shows one 600x600 JPEG. The figures are
+read from hooks in each page (web_hooks.py), on the page's own clock.
 """
 
-import functools
 import gzip
-import http.server
-import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import threading
 import time
 
 from processes import REPO, progress
 from report import Section, row
+from web_hooks import HOOKS, latency, load_figures, settled, start_screen
+from web_lighthouse import lighthouse_rows
+from web_pages import WEB, WEB_BUILD, floor_page, static_page
+from web_server import GZIPPED, Server
 
-WEB = os.path.join(REPO, "build", "web")
-PRINT_DRAW_JS = os.path.join(REPO, "build", "web-build", "print_draw.js")
-FLOOR_DIR = os.path.join(REPO, "build", "bench-web-floor")
-LIGHTHOUSE_DIR = os.path.join(REPO, "build", "bench-lighthouse")
-LIGHTHOUSE = "lighthouse@12.2.3"
+PRINT_DRAW_JS = os.path.join(WEB_BUILD, "print_draw.js")
 SECOND = 1700000000
 FAST_3G = {"offline": False, "latency": 150, "downloadThroughput": 200000,
            "uploadThroughput": 93750}
-# Every WebGL draw call, every mouse press, the game's first wait for a click, the page's
-# image paints and its long tasks, on the page's clock.
-HOOKS = """
-window.quivaraDraws = []; window.quivaraPresses = []; window.quivaraWaits = [];
-window.quivaraImages = []; window.quivaraTasks = [];
-[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (c) {
-  if (!c) return;
-  ['drawArrays', 'drawElements', 'clear'].forEach(function (name) {
-    var real = c.prototype[name];
-    c.prototype[name] = function () {
-      window.quivaraDraws.push(performance.now()); return real.apply(this, arguments); };
-  });
-});
-window.addEventListener('mousedown', function (e) { window.quivaraPresses.push(e.timeStamp); },
-                        true);
-(function () {
-  var real = window.addEventListener;
-  window.addEventListener = function (kind, f, capture) {
-    if (kind === 'mousedown' && capture === true) window.quivaraWaits.push(performance.now());
-    return real.apply(this, arguments);
-  };
-})();
-try {
-  new PerformanceObserver(function (list) {
-    list.getEntries().forEach(function (e) {
-      if (e.url) window.quivaraImages.push(e.renderTime || e.startTime);
-    });
-  }).observe({type: 'largest-contentful-paint', buffered: true});
-  new PerformanceObserver(function (list) {
-    list.getEntries().forEach(function (e) {
-      window.quivaraTasks.push([e.startTime, e.duration]); });
-  }).observe({type: 'longtask', buffered: true});
-} catch (e) {}
-"""
-# What a static host gzips (nginx's gzip_types and the like): text, scripts, wasm, data.
-GZIPPED = (".html", ".js", ".wasm", ".data", ".css", ".json", ".txt", ".md", ".webmanifest")
-STATIC_PAGE = """<!doctype html>
-<html lang="pt-BR"><head><meta charset="utf-8"><title>one picture</title></head>
-<body style="margin:0"><img src="picture.jpg" width="600" height="600" alt=""></body></html>
-"""
-FLOOR_PAGE = """<!doctype html>
-<html lang="pt-BR"><head><meta charset="utf-8"><title>floor</title></head>
-<body style="margin:0"><canvas id="canvas" width="600" height="600"></canvas>
-<script>var Module = {canvas: document.getElementById("canvas")};</script>
-<script src="floor.js"></script></body></html>
-"""
-
-
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript",
-                             ".data": "application/octet-stream"})
-    compress = False
-
-    def log_message(self, *args):
-        pass
-
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
-    def do_GET(self):
-        path = self.translate_path(self.path)
-        wants = "gzip" in self.headers.get("Accept-Encoding", "")
-        if not (self.compress and wants and os.path.isfile(path) and path.endswith(GZIPPED)):
-            return super().do_GET()
-        with open(path, "rb") as f:
-            body = gzip.compress(f.read(), 6, mtime=0)
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-
-class Server:
-    """A folder on 127.0.0.1 at a free port, gzipping as a static host does when asked."""
-
-    def __init__(self, folder, compress):
-        handler = type("Handler", (_Handler,), {"compress": compress})
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(handler, directory=folder))
-        self.server.daemon_threads = True
-        # A page closed in the middle of a file breaks the connection: nothing to report.
-        self.server.handle_error = lambda request, address: None
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.server.server_address[1]}/{path}"
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-def settled(page, quiet=1.0, timeout=120):
-    """Waits until the game has drawn nothing for `quiet` seconds; the last draw's time (ms)."""
-    deadline = time.monotonic() + timeout
-    last, seen = None, -1
-    quiet_since = time.monotonic()
-    while time.monotonic() < deadline:
-        count, last = page.js("var d = window.quivaraDraws || [];"
-                              "return [d.length, d.length ? d[d.length - 1] : null];")
-        if count != seen:
-            seen, quiet_since = count, time.monotonic()
-        elif count > 0 and time.monotonic() - quiet_since >= quiet:
-            return last
-        time.sleep(0.05)
-    raise RuntimeError("the page kept drawing, or drew nothing")
-
-
-def wait_js(page, code, what, timeout=180):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = page.js(code)
-        if value is not None:
-            return value
-        time.sleep(0.1)
-    raise RuntimeError(f"{what} did not come within {timeout} s: {page.console()!r}")
-
-
-def start_screen(page):
-    """The start screen's time: the last draw before the game's first wait for a click."""
-    wait = wait_js(page, "return window.quivaraWaits.length ? window.quivaraWaits[0] : null;",
-                   "the game's first wait")
-    draws = page.js("return window.quivaraDraws;")
-    return max(d for d in draws if d <= wait)
-
-
-def load_figures(page, kind):
-    """first picture, first frame, start screen, longest task, blocking time (ms)."""
-    if kind == "static":
-        picture = wait_js(page, "return window.quivaraImages.length ? "
-                                "window.quivaraImages[0] : null;", "the picture")
-        return {"picture": picture}
-    if kind == "floor":
-        settled(page, quiet=1.0)
-        first = page.js("return window.quivaraDraws[0];")
-        ready = page.js("var d = window.quivaraDraws; return d[d.length - 1];")
-        figures = {"picture": first, "frame": first, "start": ready}
-    else:
-        ready = start_screen(page)
-        first = page.js("return window.quivaraDraws[0];")
-        picture = page.js("return window.quivaraImages.length ? window.quivaraImages[0] : null;")
-        figures = {"picture": picture, "frame": first, "start": ready}
-    tasks = [t for t in page.js("return window.quivaraTasks;") if t[0] <= figures["start"]]
-    figures["longest"] = max([d for _, d in tasks], default=0)
-    figures["blocking"] = sum(max(0, d - 50) for _, d in tasks)
-    return figures
 
 
 def open_loaded(url, phone, before_load=HOOKS):
@@ -204,16 +41,6 @@ def open_loaded(url, phone, before_load=HOOKS):
         page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
     page.driver.get(url)
     return page
-
-
-def latency(page, x, y):
-    """From the press on the canvas to the last draw of the game's answer, in ms."""
-    page.click(x, y)
-    settled(page, quiet=0.5)
-    press, draws = page.js("var p = window.quivaraPresses;"
-                           "return [p[p.length - 1], window.quivaraDraws];")
-    after = [d for d in draws if d >= press]
-    return (after[-1] - press) if after else None
 
 
 def task_seconds(page):
@@ -253,92 +80,11 @@ def wire_bytes():
     return lines, totals[1]
 
 
-def build_floor():
-    """The floor page: bench/floor.cpp for the page, with the game's libraries, decoder and
-    link flags; its .data holds the loading picture. Built once into build/bench-web-floor/."""
-    out = os.path.join(FLOOR_DIR, "floor.js")
-    sources = [os.path.join(REPO, "bench", "floor.cpp"),
-               os.path.join(REPO, "src", "decode", "png_decoder.cpp"),
-               os.path.join(REPO, "src", "screens", "picture_upload.cpp")]
-    if os.path.exists(out) and all(os.path.getmtime(out) > os.path.getmtime(s) for s in sources):
-        return FLOOR_DIR
-    libs = subprocess.run([os.path.join(REPO, "third_party", "build-web")], check=True,
-                          capture_output=True, text=True).stdout.strip()
-    os.makedirs(os.path.join(FLOOR_DIR, "img"), exist_ok=True)
-    shutil.copy(os.path.join(REPO, "img", "carregando.png"), os.path.join(FLOOR_DIR, "img"))
-    lib = os.path.join(libs, "lib")
-    env = dict(os.environ, EMSDK_PYTHON="/usr/bin/python3", NODE_PATH="/usr/share/nodejs")
-    progress("browser: building the floor page")
-    subprocess.run(["em++", "-std=c++17", "-O3", "-DBENCH_WEB_PICTURE",
-                    "-I", os.path.join(REPO, "src", "decode"),
-                    "-I", os.path.join(REPO, "src", "screens"), "-I", os.path.join(libs, "include"),
-                    *sources, os.path.join(lib, "liballegro_monolith-static.a"),
-                    os.path.join(lib, "libfreetype.a"), os.path.join(lib, "libSDL2.a"),
-                    os.path.join(lib, "libpng16.a"), os.path.join(lib, "libz.a"),
-                    "-Os", "-sFULL_ES2=1", "-sALLOW_MEMORY_GROWTH=1", "-sENVIRONMENT=web",
-                    "-sTEXTDECODER=2", "--preload-file", "img/carregando.png@/img/carregando.png",
-                    "-o", out], cwd=FLOOR_DIR, check=True, env=env)
-    with open(os.path.join(FLOOR_DIR, "index.html"), "w") as f:
-        f.write(FLOOR_PAGE)
-    return FLOOR_DIR
-
-
-def static_page(tmp):
-    folder = os.path.join(tmp, "static")
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(os.path.join(REPO, "img", "telaInicial.jpg"), os.path.join(folder, "picture.jpg"))
-    with open(os.path.join(folder, "index.html"), "w") as f:
-        f.write(STATIC_PAGE)
-    return folder
-
-
-def lighthouse(url, runs):
-    """Lighthouse's mobile scores and times (its default emulation: a mid-range phone on slow
-    4G, the CPU slowed 4 times), from the pinned version installed in a folder of its own."""
-    cli = os.path.join(LIGHTHOUSE_DIR, "node_modules", ".bin", "lighthouse")
-    if not os.path.exists(cli):
-        progress(f"browser: installing {LIGHTHOUSE} into {LIGHTHOUSE_DIR}")
-        os.makedirs(LIGHTHOUSE_DIR, exist_ok=True)
-        subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--loglevel=error",
-                        "--prefix", LIGHTHOUSE_DIR, LIGHTHOUSE], check=True,
-                       stdout=subprocess.DEVNULL)
-    results = []
-    for run in range(runs):
-        progress(f"browser: Lighthouse {run + 1} of {runs}")
-        out = os.path.join(LIGHTHOUSE_DIR, "report.json")
-        done = subprocess.run(
-            [cli, url, "--output=json", f"--output-path={out}", "--quiet",
-             "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader "
-             "--enable-unsafe-swiftshader"],
-            env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"), capture_output=True,
-            text=True, timeout=600)
-        if done.returncode != 0 or not os.path.exists(out):
-            progress(f"browser: Lighthouse failed: {done.stderr[-400:]}")
-            continue
-        with open(out) as f:
-            report = json.load(f)
-        os.remove(out)
-        cats, audits = report["categories"], report["audits"]
-        results.append({
-            "performance": 100 * (cats["performance"]["score"] or 0),
-            "accessibility": 100 * (cats["accessibility"]["score"] or 0),
-            "best practices": 100 * (cats["best-practices"]["score"] or 0),
-            "SEO": 100 * (cats["seo"]["score"] or 0),
-            "FCP": audits["first-contentful-paint"]["numericValue"],
-            "LCP": audits["largest-contentful-paint"]["numericValue"],
-            "TBT": audits["total-blocking-time"]["numericValue"],
-            "TTI": audits["interactive"]["numericValue"],
-        })
-    return results
-
-
 def web_draw():
     code = f"Date.now = function () {{ return {SECOND * 1000}; }}; require({PRINT_DRAW_JS!r});"
     out = subprocess.run(["node", "-e", code], capture_output=True, text=True, timeout=60,
                          check=True).stdout
     return [int(v) for v in out.split()]
-
-
 def play_rows(bench, points, drawn):
     """Today's rows: load to the start screen, click latency, idle CPU, no throttling."""
     from support.web_page import Page, Site
@@ -388,7 +134,7 @@ START_GOALS = {"phone, gzip": 6000, "phone, uncompressed": 12000}
 
 
 def load_rows(bench, tmp):
-    floor = build_floor()
+    floor = floor_page()
     static = static_page(tmp)
     runs = bench.args.web_phone_runs
     rows = []
@@ -441,27 +187,6 @@ def load_rows(bench, tmp):
         rows.append(row(f"browser, {label}: blocking time to the start screen",
                         values("game", "blocking"), " ms", fmt="{:.0f}"))
     return rows
-
-
-def lighthouse_rows(bench):
-    server = Server(WEB, True)
-    try:
-        results = lighthouse(server.url("index.html"), bench.args.lighthouse_runs)
-    finally:
-        server.stop()
-    if not results:
-        return [], ["Lighthouse: no run finished"]
-    goals = {"performance": (">= 80", lambda m: m >= 80), "TBT": ("<= 600 ms", lambda m: m <= 600),
-             "SEO": ("= 100", lambda m: m >= 100)}
-    rows = []
-    for key in ("performance", "accessibility", "best practices", "SEO", "FCP", "LCP", "TBT",
-                "TTI"):
-        goal, check = goals.get(key, ("", None))
-        unit = " ms" if key in ("FCP", "LCP", "TBT", "TTI") else ""
-        rows.append(row(f"Lighthouse {LIGHTHOUSE.split('@')[1]} mobile, gzip: {key}",
-                        [r[key] for r in results], unit, goal=goal,
-                        met=(lambda m, f, p, c=check: c(m)) if check else None, fmt="{:.0f}"))
-    return rows, []
 
 
 def measure(bench):

@@ -29,23 +29,32 @@ function(quivara_web_libraries prefix)
     set(${prefix}_INCLUDE_DIRS "${QUIVARA_WEB_LIBS}/include" PARENT_SCOPE)
 endfunction()
 
+# The link of a program shown in a page: <target>.js, .wasm and .data, the data holding the
+# files named by the given --preload-file specs (`from@to`). Allegro draws through WebGL with
+# client-side arrays, which FULL_ES2 emulates, and needs none of the browser's optional
+# extensions: they are not all switched on at the start, which takes a phone a good part of the
+# time it needs to make the display. The link optimises for size (-Os: the pictures' decoders
+# keep the -O3 they were compiled with) and minifies the .js.
+function(quivara_web_page target)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    target_link_options(${target} PRIVATE -Os
+        -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
+        -sENVIRONMENT=web -sTEXTDECODER=2)
+    foreach(files IN LISTS ARGN)
+        target_link_options(${target} PRIVATE "SHELL:--preload-file \"${files}\"")
+    endforeach()
+endfunction()
+
 # The game's link: quivara.js, quivara.wasm and quivara.data (the files of img/ at /img, where
 # the game looks for them). ASYNCIFY lets the game's waits and start-up's loads give the page
 # back to the browser (event_wait.cpp); only the functions on the way to those (the list in
 # web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half for
-# nothing. Allegro draws through WebGL with client-side arrays, which FULL_ES2 emulates, and
-# needs none of the browser's optional extensions: they are not all switched on at the start,
-# which takes a phone a good part of the time it needs to make the display. The
-# link optimises for size (-Os: the pictures' decoders keep the -O3 they were compiled with)
-# and minifies quivara.js.
+# nothing.
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's files")
 function(quivara_web_game target)
-    set_target_properties(${target} PROPERTIES SUFFIX ".js")
-    target_link_options(${target} PRIVATE -Os -sASYNCIFY
-        "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt"
-        -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web -sTEXTDECODER=2
-        "SHELL:--preload-file \"${QUIVARA_IMG_DIR}@/img\"")
+    quivara_web_page(${target} "${QUIVARA_IMG_DIR}@/img")
+    target_link_options(${target} PRIVATE -sASYNCIFY
+        "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
 endfunction()

@@ -1,6 +1,7 @@
-"""The game's states, the files it reads and the map's click areas, taken from the model's
-lists in src/model (states.def, game_files.def and map_regions.def), so that tools and tests
-name no state, file or click area of their own.
+"""The game's states, the files it reads, the map's click areas and the screens' layout, taken
+from the model's lists in src/model (states.def, game_files.def, map_regions.def and
+screen_layout.def), so that tools and tests name no state, file, click area, place or colour of
+their own.
 
     STATES      [(name, code, picture path, red picture path)] in StateId order, 1 first
     STATE_NAMES, STATE_CODES   the names and codes in the same order
@@ -8,9 +9,18 @@ name no state, file or click area of their own.
     NAMED       {constant: path} for the files directly in img/ ("kFontPath": "img/SHOWG.ttf")
     REGIONS     {state id: (x from, x to, y from, y to)} the click areas of the map, inclusive
                 window pixels, in StateId order: the first that holds a point wins
+    COLOURS     {name: (red, green, blue)} the screens' colours ("kGold": (255, 204, 51))
+    FONTS       {name: pixel size} the fonts' sizes ("kSmallFontSize": 26)
+    TEXTS       {name: Text(size, colour, x, y)} where a text is drawn left-aligned from, with its
+                font's size and its colour as values ("kStartPromptPlace")
+    LINES       {name: Lines(size, colour, x, y, step)} texts one a line, the first from (x, y),
+                each next one step pixels lower ("kStateNameLines"); .line(k) is line k
+    PLACES      {name: (x, y)} a picture's top-left corner ("kStartPicturePlace")
+    BOXES       {name: (x from, x to, y from, y to)} a rectangle, inclusive ("kLoadingBarBox")
 
 Run as a program it prints FILES, one path a line (tools/build-img uses that)."""
 
+import collections
 import os
 import re
 
@@ -21,6 +31,31 @@ _STATE_ROW = re.compile(r"^QUIVARA_STATE\(" + r",\s*".join([_STRING] * 4) + r"\)
 _FILE_ROW = re.compile(r"^QUIVARA_FILE\((\w+),\s*" + _STRING + r"\)\s*$")
 _STATE_FILES_ROW = re.compile(r"^QUIVARA_STATE_FILES\((\w+)\)\s*$")
 _REGION_ROW = re.compile(r"^QUIVARA_MAP_REGION\(" + r",\s*".join([r"(-?\d+)"] * 5) + r"\)\s*$")
+_NAME = r"(k[A-Za-z0-9]+)"
+_NUMBER = r"(-?\d+)"
+
+
+def _layout_row(kind, *columns):
+    return re.compile(r"^QUIVARA_" + kind + r"\(" + r",\s*".join((_NAME,) + columns) + r"\)\s*$")
+
+
+_LAYOUT_ROWS = {
+    "colour": _layout_row("COLOUR", _NUMBER, _NUMBER, _NUMBER),
+    "font": _layout_row("FONT", _NUMBER),
+    "text": _layout_row("TEXT", _NAME, _NAME, _NUMBER, _NUMBER),
+    "lines": _layout_row("LINES", _NAME, _NAME, _NUMBER, _NUMBER, _NUMBER),
+    "place": _layout_row("PLACE", _NUMBER, _NUMBER),
+    "box": _layout_row("BOX", _NUMBER, _NUMBER, _NUMBER, _NUMBER),
+}
+Text = collections.namedtuple("Text", "size colour x y")
+
+
+class Lines(collections.namedtuple("Lines", "size colour x y step")):
+    def line(self, k):
+        """Line k (0 first) as a Text."""
+        return Text(self.size, self.colour, self.x, self.y + self.step * k)
+
+
 # The columns of a states.def row, as the catalogue names them.
 _COLUMNS = ("name", "code", "picturePath", "redPicturePath")
 
@@ -77,11 +112,47 @@ def _regions(states):
     return regions
 
 
+def _layout():
+    kinds = {kind: {} for kind in _LAYOUT_ROWS}
+    for number, line in _rows("screen_layout.def"):
+        where = f"screen_layout.def:{number}"
+        for kind, row in _LAYOUT_ROWS.items():
+            m = row.match(line)
+            if m:
+                break
+        else:
+            raise ValueError(f"{where}: not a screen layout row: {line}")
+        name, *values = m.groups()
+        if any(name in rows for rows in kinds.values()):
+            raise ValueError(f"{where}: {name} is listed twice")
+        if kind in ("text", "lines"):
+            # The game compiles the rows in order: a font or a colour is listed before a text
+            # names it.
+            font, colour, *values = values
+            if font not in kinds["font"]:
+                raise ValueError(f"{where}: {font} is not a font listed above")
+            if colour not in kinds["colour"]:
+                raise ValueError(f"{where}: {colour} is not a colour listed above")
+            value = (Text if kind == "text" else Lines)(
+                kinds["font"][font], kinds["colour"][colour], *(int(v) for v in values))
+        else:
+            value = tuple(int(v) for v in values)
+            if kind == "colour" and not all(0 <= v <= 255 for v in value):
+                raise ValueError(f"{where}: {name} is not an 8-bit colour")
+            if kind == "font":
+                value = value[0]
+        kinds[kind][name] = value
+    return kinds
+
+
 STATES = _states()
 STATE_NAMES = [s[0] for s in STATES]
 STATE_CODES = [s[1] for s in STATES]
 FILES, NAMED = _files(STATES)
 REGIONS = _regions(STATES)
+_LAYOUT = _layout()
+COLOURS, FONTS, TEXTS, LINES, PLACES, BOXES = (
+    _LAYOUT[kind] for kind in ("colour", "font", "text", "lines", "place", "box"))
 
 if __name__ == "__main__":
     print("\n".join(FILES))

@@ -2,6 +2,9 @@
 // glyph for each of their characters, so that a text added here is checked with the others.
 #pragma once
 
+// The fonts' pixel sizes, kSmallFontSize and kLargeFontSize, are the layout's.
+#include "screen_layout.h"
+
 #include <string>
 
 constexpr const char* kStartPrompt = "Clique para jogar!";
@@ -10,10 +13,6 @@ constexpr const char* kContinuePrompt = "Clique para continuar";
 constexpr const char* kPlayAgainPrompt = "Clique para jogar novamente!";
 // The info bar's counters are drawn as decimal numbers.
 constexpr const char* kCounterDigits = "0123456789";
-
-// The pixel sizes of the game's two fonts, both made from the one font file.
-constexpr int kSmallFontSize = 26;
-constexpr int kLargeFontSize = 40;
 
 // Each character of the texts above and of the 26 state names, once, in the order first met.
 std::string gameTextCharacters();

@@ -1,5 +1,4 @@
 #include "assets.h"
-#include "frame_record.h"
 #include "game_window.h"
 #include "round.h"
 #include "screen_flow.h"
@@ -13,9 +12,5 @@ Screen runLoseScreen() {
             flipDisplay();
         }
     }
-    drawPicture(&assets.losePicture, 0, 0, 0);
-    drawPlayAgainPrompt();
-    flipDisplay();
-    waitForClick();
-    return Screen::Start;
+    return finishEndScreen(&assets.losePicture);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct ALLEGRO_BITMAP;
+
 enum class Screen { Start, Memorize, Map, Win, Lose };
 
 struct ClickPosition {
@@ -29,5 +31,6 @@ Screen runLoseScreen();
 // The counters panel of the map and end screens; flips the display.
 void drawInfoBar();
 
-// The prompt of both end screens.
-void drawPlayAgainPrompt();
+// The tail of both end screens: draws the picture kept at `picture` and the prompt, flips,
+// waits for a click and returns Start.
+Screen finishEndScreen(ALLEGRO_BITMAP* const* picture);

@@ -7,6 +7,7 @@
 #include "game_files.h"
 #include "game_window.h"
 #include "image_addon.h"
+#include "layout_drawing.h"
 #include "page_taps.h"
 #include "picture_upload.h"
 #include "platform_messages.h"
@@ -147,7 +148,7 @@ void startUp() {
     }
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);
-    assets.backgroundRed = al_map_rgb(215, 0, 0);
+    assets.backgroundRed = allegroColour(kBackgroundRed);
     clearFrame(assets.backgroundRed);
     al_set_window_title(gameWindow.display, kWindowTitle);
     keepAssetsAcrossDisplayLoss(releaseAssets, makeAssetsAgain);
@@ -167,5 +168,5 @@ void startUp() {
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
     connectPageTaps(gameWindow.eventQueue);
     // Not shown by itself: the first start screen draws over it.
-    clearFrame(al_map_rgb(0, 153, 0));
+    clearFrame(allegroColour(kStartGreen));
 }

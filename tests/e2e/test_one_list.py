@@ -1,14 +1,20 @@
-"""The states and the files have one source, the model's lists in src/model: every place that
-reads them as text, or still keeps a copy, must agree with the model as compiled (print_draw
---lists). The install rules are checked by the install test (tests/install)."""
+"""The states, the files and the screens' layout have one source, the model's lists in
+src/model: every place that reads them as text, or still keeps a copy, must agree with the model
+as compiled (print_draw --lists). The install rules are checked by the install test
+(tests/install)."""
 
+import importlib.util
+import json
 import os
+import re
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
 from support.game import Game
-from support.game_lists import GAME_FILES, STATE_CODES, STATE_NAMES
+from support.game_lists import GAME_FILES, LAYOUT, STATE_CODES, STATE_NAMES
 from support.processes import run_quiet
 from support.session import BINARY, PRINT_DRAW, SOURCE
 from support.xvfb import Xvfb
@@ -19,6 +25,7 @@ def compiled_lists():
     if status != 0:
         raise AssertionError(f"print_draw --lists failed ({status}): {err}")
     states, files, regions = [], [], {}
+    layout = {kind: {} for kind in ("colour", "font", "text", "lines", "place", "box")}
     for line in out.splitlines():
         kind, rest = line.split(" ", 1)
         if kind == "state":
@@ -29,10 +36,34 @@ def compiled_lists():
         elif kind == "region":
             sid, *bounds = (int(v) for v in rest.split())
             regions[sid] = tuple(bounds)
-    return states, files, regions
+        elif kind in layout:
+            name, *values = rest.split()
+            values = [int(v) for v in values]
+            if kind == "colour":
+                values = tuple(values)
+            elif kind == "font":
+                values = values[0]
+            elif kind in ("text", "lines"):
+                values = (values[0], tuple(values[1:4]), *values[4:])
+            else:
+                values = tuple(values)
+            layout[kind][name] = values
+    return states, files, regions, layout
 
 
-STATES, FILES, REGIONS = compiled_lists()
+STATES, FILES, REGIONS, COMPILED_LAYOUT = compiled_lists()
+SCREENS_SOURCE = os.path.join(SOURCE, "src", "screens")
+
+
+def screen_sources():
+    """(name, code) of each C++ file of the screens."""
+    for name in sorted(os.listdir(SCREENS_SOURCE)):
+        with open(os.path.join(SCREENS_SOURCE, name)) as f:
+            yield name, f.read()
+
+
+def rgb(text):
+    return tuple(int(v) for v in re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", text).groups())
 
 
 class OneList(unittest.TestCase):
@@ -65,14 +96,65 @@ class OneList(unittest.TestCase):
     def test_the_screens_draw_only_the_listed_texts(self):
         # Start-up checks the font against src/model/game_texts.h: a text written straight into
         # a screen's drawing call would escape that check.
-        import re
-        screens = os.path.join(SOURCE, "src", "screens")
-        for name in sorted(os.listdir(screens)):
-            with open(os.path.join(screens, name)) as f:
-                code = f.read()
-            for call in re.findall(r"al_draw_(?:ustr|text)f?\((.*?)\);", code, re.S):
+        for name, code in screen_sources():
+            for call in re.findall(r"\b(?:al_draw_(?:ustr|text)f?|drawText)\((.*?)\);", code,
+                                   re.S):
                 for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', call):
                     self.assertIn(literal, ("%s", "%i"), f"{name}: a text of its own: {call}")
+
+    def test_the_readers_of_the_layout_see_what_the_game_compiles(self):
+        # tools/game_files.py, for the picture generator and scripts/package-web: every row, in
+        # the list's order, with the font and the colour a text names.
+        self.assertEqual(sorted(COMPILED_LAYOUT), sorted(LAYOUT))
+        for kind, rows in COMPILED_LAYOUT.items():
+            self.assertEqual(list(LAYOUT[kind].items()), list(rows.items()), kind)
+        self.assertTrue(COMPILED_LAYOUT["text"] and COMPILED_LAYOUT["colour"])
+
+    def test_the_screens_take_their_places_and_colours_from_the_layout(self):
+        # A place or a colour written straight into a drawing call would leave the one list that
+        # the picture generator and the page read too. 0 is the origin and the flags.
+        calls = r"\b(al_draw_\w+|al_clear_to_color|al_map_rgba?\w*|drawText|drawNumber)\((.*?)\);"
+        for name, code in screen_sources():
+            for call, arguments in re.findall(calls, code, re.S):
+                arguments = re.sub(r'"(?:[^"\\]|\\.)*"', '""', arguments)
+                numbers = re.findall(r"(?<![\w.])\d+(?:\.\d*)?", arguments)
+                self.assertEqual([n for n in numbers if float(n) != 0], [],
+                                 f"{name}: a place or colour of its own: {call}({arguments})")
+
+    def test_the_picture_generator_and_the_page_place_the_screens_as_the_game(self):
+        # What each draws around the game's texts and over its background, where the game has
+        # them: a copy left behind would not follow a change of the list.
+        probe = ("import json, screens as s; print(json.dumps([s.GOLD, s.WHITE, s.DARK_RED, "
+                 "s.GAME_RED, s.GAME_GREEN, s.START_PLACE, s.NAME_ROWS, s.COUNT_X, "
+                 "s.COUNT_ROWS, s.PROMPT_STRIP[:2]]))")
+        done = subprocess.run([sys.executable, "-c", probe], cwd=os.path.join(SOURCE, "tools",
+                              "art"), capture_output=True, text=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        colour, text = COMPILED_LAYOUT["colour"], COMPILED_LAYOUT["text"]
+        names = COMPILED_LAYOUT["lines"]["kStateNameLines"]
+        counters = text["kErrorCountPlace"], text["kHitCountPlace"]
+        prompt = text["kPlayAgainPromptPlace"]
+        self.assertEqual(json.loads(done.stdout), json.loads(json.dumps([
+            colour["kGold"], colour["kWhite"], colour["kDarkRed"], colour["kBackgroundRed"],
+            colour["kStartGreen"], COMPILED_LAYOUT["place"]["kStartPicturePlace"],
+            [names[3] + names[4] * k for k in range(5)], counters[0][2],
+            [c[3] for c in counters], [prompt[2] - 12, prompt[3] - 8]])))
+        # The page's style (packaging/web/page_layout.py, for scripts/package-web): its red and
+        # its bar's colours, and the bar's place turned back into window pixels.
+        spec = importlib.util.spec_from_file_location(
+            "page_layout", os.path.join(SOURCE, "packaging", "web", "page_layout.py"))
+        page = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(page)
+        style = dict(page.properties())
+        self.assertEqual(rgb(style["quivara-red"]), colour["kBackgroundRed"])
+        self.assertEqual(rgb(style["quivara-bar-fill"]), colour["kGold"])
+        self.assertEqual(rgb(style["quivara-bar-track"]), colour["kLoadingBarTrack"])
+        x, y, width, height = (float(v) / 100 for v in re.fullmatch(
+            r"([\d.]+)% ([\d.]+)% / ([\d.]+)% ([\d.]+)%", style["quivara-bar-place"]).groups())
+        width, height = width * 600, height * 600
+        left, top = x * (600 - width), y * (600 - height)
+        self.assertEqual(tuple(round(v) for v in (left, left + width - 1, top, top + height - 1)),
+                         COMPILED_LAYOUT["box"]["kLoadingBarBox"])
 
     def test_the_loader_reads_exactly_the_listed_files_in_their_order(self):
         # In a folder whose img/ is empty the game names every file it could not read, once,

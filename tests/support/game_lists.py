@@ -1,11 +1,12 @@
-"""The states and files as the model lists them (src/model/states.def, game_files.def), read by
-tools/game_files.py, the generator's own reader: loaded from its path, so that the tests need no
-second copy and nothing else of tools/ comes onto the module path."""
+"""The states and files as the model lists them (src/model/states.def, game_files.def) and the
+screens' layout (screen_layout.def), read by tools/game_files.py, the generator's own reader:
+loaded from its path, so that the tests need no second copy and nothing else of tools/ comes
+onto the module path."""
 
 import importlib.util
 import os
 
-__all__ = ["GAME_FILES", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES"]
+__all__ = ["GAME_FILES", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES", "LAYOUT"]
 
 _READER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
     __file__)))), "tools", "game_files.py")
@@ -20,3 +21,7 @@ NAMED = _lists.NAMED
 STATES = _lists.STATES
 STATE_CODES = _lists.STATE_CODES
 STATE_NAMES = _lists.STATE_NAMES
+# The screens' layout, {kind: {name: values}}, font and colour as values (the kinds of
+# print_draw --lists: colour, font, text, lines, place, box).
+LAYOUT = {"colour": _lists.COLOURS, "font": _lists.FONTS, "text": _lists.TEXTS,
+          "lines": _lists.LINES, "place": _lists.PLACES, "box": _lists.BOXES}

@@ -9,10 +9,15 @@
 //                        outside every area (hitTestMap answers 0)
 //   print_draw --lists   the model's lists as compiled: "state id code picture red name" per
 //                        state, "file path" per file in load order, "region id x0 x1 y0 y1"
-//                        per row of the click table
+//                        per row of the click table, and one line per row of the screens'
+//                        layout, its font and colour as values: "colour name r g b",
+//                        "font name size", "text name size r g b x y",
+//                        "lines name size r g b x y step", "place name x y",
+//                        "box name x0 x1 y0 y1"
 #include "game_files.h"
 #include "map_regions.h"
 #include "round.h"
+#include "screen_layout.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +53,35 @@ bool nearestSolid(StateId id, int cx, int cy, int x0, int x1, int y0, int y1, in
         }
     }
     return best >= 0;
+}
+
+void printText(const char* kind, const char* name, const TextPlace& text) {
+    std::printf("%s %s %d %d %d %d %d %d", kind, name, text.fontSize, text.colour.red,
+                text.colour.green, text.colour.blue, text.x, text.y);
+}
+
+// Each row of the layout as compiled, in the list's order: the names are the constants, and
+// their values are printed, not the row's text.
+void printLayout() {
+#define QUIVARA_COLOUR(name, ...)                                                                  \
+    std::printf("colour %s %d %d %d\n", #name, name.red, name.green, name.blue);
+#define QUIVARA_FONT(name, ...) std::printf("font %s %d\n", #name, name);
+#define QUIVARA_TEXT(name, ...)                                                                    \
+    printText("text", #name, name);                                                                \
+    std::printf("\n");
+#define QUIVARA_LINES(name, ...)                                                                   \
+    printText("lines", #name, name.first);                                                         \
+    std::printf(" %d\n", name.step);
+#define QUIVARA_PLACE(name, ...) std::printf("place %s %d %d\n", #name, name.x, name.y);
+#define QUIVARA_BOX(name, ...)                                                                     \
+    std::printf("box %s %d %d %d %d\n", #name, name.xFrom, name.xTo, name.yFrom, name.yTo);
+#include "screen_layout.def"
+#undef QUIVARA_COLOUR
+#undef QUIVARA_FONT
+#undef QUIVARA_TEXT
+#undef QUIVARA_LINES
+#undef QUIVARA_PLACE
+#undef QUIVARA_BOX
 }
 
 } // namespace
@@ -99,6 +133,7 @@ int main(int argc, char** argv) {
         for (const MapRegion& r : kMapRegions) {
             std::printf("region %d %d %d %d %d\n", r.state, r.xFrom, r.xTo, r.yFrom, r.yTo);
         }
+        printLayout();
         return 0;
     }
     if (argc != 1) {

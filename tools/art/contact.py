@@ -6,14 +6,17 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 from catalogue import WINDOW
-from screens import FONT, GAME_GREEN, GAME_RED, GOLD, WHITE, DARK_RED
+from screens import FONT, GAME_GREEN, GAME_RED, NAME_LINES, START_PLACE, TEXTS
 
 TILE = 300
 
 
-def _text(img, xy, s, size, colour):
-    f = ImageFont.truetype(FONT, size)
-    ImageDraw.Draw(img).text(xy, s, font=f, fill=colour, anchor="la")
+def _text(img, place, s):
+    """s where the game draws that text (a screens.TEXTS entry), in its
+    font and colour."""
+    f = ImageFont.truetype(FONT, place.size)
+    ImageDraw.Draw(img).text((place.x, place.y), s, font=f, fill=place.colour,
+                             anchor="la")
 
 
 def _window(colour):
@@ -32,28 +35,33 @@ def loading_screen(p):
 
 def start_screen(p, under=None):
     w = under.copy() if under is not None else _window(GAME_GREEN)
-    _put(w, p["telaInicial"], (0, 20))
+    _put(w, p["telaInicial"], START_PLACE)
     _put(w, p["barraTopo"])
-    _text(w, (185, 20), "Clique para jogar!", 26, GOLD)
+    _text(w, TEXTS["kStartPromptPlace"], "Clique para jogar!")
     return w
 
 
 def memorise_screen(p, names):
     w = _window(GAME_RED)
     _put(w, p["pergaminho"])
-    _text(w, (50, 20), "A lista de estados para memorizar eh:", 26, WHITE)
+    _text(w, TEXTS["kMemorizeHeadingPlace"],
+          "A lista de estados para memorizar eh:")
     for k, name in enumerate(names):
-        _text(w, (100, 100 + 80 * k), name, 40, DARK_RED)
-    _text(w, (150, 500), "Clique para continuar", 26, WHITE)
+        _text(w, NAME_LINES.line(k), name)
+    _text(w, TEXTS["kContinuePromptPlace"], "Clique para continuar")
     return w
+
+
+def _counters(w, p, found, errors):
+    _put(w, p["barraInfo"])
+    _text(w, TEXTS["kErrorCountPlace"], str(errors))
+    _text(w, TEXTS["kHitCountPlace"], str(len(found)))
 
 
 def map_screen(p, found, errors):
     w = _window(GAME_RED)
     _put(w, p["mapa"])
-    _put(w, p["barraInfo"])
-    _text(w, (113, 465), str(errors), 26, WHITE)
-    _text(w, (113, 501), str(len(found)), 26, WHITE)
+    _counters(w, p, found, errors)
     for code in found:
         _put(w, p["estados"][code])
     return w
@@ -61,13 +69,11 @@ def map_screen(p, found, errors):
 
 def end_screen(p, found, missed, errors):
     w = map_screen(p, found, errors)
-    _put(w, p["barraInfo"])
-    _text(w, (113, 465), str(errors), 26, WHITE)
-    _text(w, (113, 501), str(len(found)), 26, WHITE)
+    _counters(w, p, found, errors)
     for code in missed:
         _put(w, p["estadosRed"][code])
     _put(w, p["telaLose"] if missed else p["telaWin"])
-    _text(w, (113, 565), "Clique para jogar novamente!", 26, WHITE)
+    _text(w, TEXTS["kPlayAgainPromptPlace"], "Clique para jogar novamente!")
     return w
 
 

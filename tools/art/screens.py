@@ -11,16 +11,25 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 import mapart
 import raster
 from catalogue import CODES, WINDOW
+# The game's own lists (tools/game_files.py, on the path through
+# catalogue): the screens' places and colours are the game's
+# (src/model/screen_layout.def).
+import game_files  # noqa: E402
 
 S = raster.SUPER
 FONT = "/usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf"
 
-GOLD = (255, 204, 51)
-WHITE = (255, 255, 255)
-DARK_RED = (102, 0, 0)
-GAME_RED = (215, 0, 0)
-GAME_GREEN = (0, 153, 0)
+GOLD = game_files.COLOURS["kGold"]
+WHITE = game_files.COLOURS["kWhite"]
+DARK_RED = game_files.COLOURS["kDarkRed"]
+GAME_RED = game_files.COLOURS["kBackgroundRed"]
+GAME_GREEN = game_files.COLOURS["kStartGreen"]
 PANEL = (30, 34, 30)
+# Where the game draws the start picture, and its texts in their fonts
+# and colours.
+START_PLACE = game_files.PLACES["kStartPicturePlace"]
+TEXTS = game_files.TEXTS
+NAME_LINES = game_files.LINES["kStateNameLines"]
 
 _fonts = {}
 
@@ -177,7 +186,8 @@ def top_bar():
 
 def mini_map(polys_by_code, colours, scale, offset):
     """Small map of Brazil as an RGBA hi-res layer."""
-    lay = Image.new("RGBA", (WINDOW * S, 580 * S), (0, 0, 0, 0))
+    lay = Image.new("RGBA", (WINDOW * S, (WINDOW - START_PLACE[1]) * S),
+                    (0, 0, 0, 0))
     d = ImageDraw.Draw(lay)
     ox, oy = offset
     for code in CODES:
@@ -191,7 +201,8 @@ def mini_map(polys_by_code, colours, scale, offset):
 
 def start_picture(polys_by_code, colours, found=("AM", "BA", "MG", "RS",
                                                  "PA")):
-    w, h = WINDOW, 580
+    # From where the game draws it to the window's bottom edge.
+    w, h = WINDOW, WINDOW - START_PLACE[1]
     c = Canvas(w, h)
     base = np.asarray(gradient(w, h, (0, 150, 60), (0, 84, 40)),
                       np.float32).copy()
@@ -254,7 +265,8 @@ def _faded(layer, k):
 
 # --- memorisation scroll --------------------------------------------
 
-NAME_ROWS = [100, 180, 260, 340, 420]
+# The five names of a game, where the game draws them.
+NAME_ROWS = [NAME_LINES.line(k).y for k in range(5)]
 
 
 def scroll():
@@ -341,8 +353,9 @@ def _roller(c, x0, x1, cy, r):
 # --- info bar -------------------------------------------------------
 
 INFO_BOX = (6, 452, 214, 544)
-COUNT_X = 113
-COUNT_ROWS = (465, 501)
+# The counters as the game draws them: errors above hits, at one x.
+COUNT_X = TEXTS["kErrorCountPlace"].x
+COUNT_ROWS = (TEXTS["kErrorCountPlace"].y, TEXTS["kHitCountPlace"].y)
 
 
 def info_bar(under):
@@ -360,14 +373,16 @@ def info_bar(under):
     d = c.draw()
     d.line([(x0 + 12) * S, (y0 + 46) * S, (x1 - 12) * S, (y0 + 46) * S],
            fill=(90, 90, 80, 255), width=S)
-    # Labels right-aligned before the numbers, baselines matching the
-    # 26 px numbers (ascent 27) drawn with their top at the row.
+    # Labels right-aligned before the numbers and the totals after them,
+    # baselines matching the 26 px numbers (ascent 27) drawn with their
+    # top at the row.
     for label, y, total, mark in (("Erros", COUNT_ROWS[0], "de 4",
                                    (230, 70, 60)),
                                   ("Acertos", COUNT_ROWS[1], "de 5",
                                    (110, 210, 90))):
-        c.text((104, y + 27), label, 22, GOLD, anchor="rs")
-        c.text((146, y + 27), total, 16, (190, 190, 175), anchor="ls")
+        c.text((COUNT_X - 9, y + 27), label, 22, GOLD, anchor="rs")
+        c.text((COUNT_X + 33, y + 27), total, 16, (190, 190, 175),
+               anchor="ls")
         d = c.draw()
         d.ellipse([(x0 + 9) * S, (y + 12) * S, (x0 + 17) * S, (y + 20) * S],
                   fill=mark + (255,))
@@ -383,7 +398,11 @@ def info_bar(under):
 # --- end-of-game overlays -------------------------------------------
 
 BANNER = (384, 8, 594, 106)
-PROMPT_STRIP = (101, 557, 481, 600)
+# The tab behind the prompt, around where the game draws it, down to the
+# window's bottom edge.
+PROMPT_STRIP = (TEXTS["kPlayAgainPromptPlace"].x - 12,
+                TEXTS["kPlayAgainPromptPlace"].y - 8,
+                TEXTS["kPlayAgainPromptPlace"].x + 368, WINDOW)
 
 
 def _end_overlay(title, lines, fill, title_colour, title_size=34,
