@@ -24,10 +24,15 @@ bool displayIsLost();
 // whether or not the context is back yet. Always false on the desktop.
 bool displayWasLost();
 
-// For a wait that finds displayWasLost(): sleeps until the context is back (no timer wakes
-// it), drops every press and tap made meanwhile (they count as nothing; a close request ends
-// the game, status 0), then makes the display, the canvas, the pictures and the fonts again,
-// registers the display's events where they were, draws the recorded frame again and shows
-// it. Presses made while that is under way stay queued for the wait. If the context is taken
-// away again meanwhile, displayWasLost() says so once more.
+// Whether `event` is a press or a tap made while the context was lost: made on a blank canvas,
+// it counts as nothing. Always false on the desktop.
+bool cameWhileLost(const ALLEGRO_EVENT& event);
+
+// For a wait that finds displayWasLost(): lets go of everything made on the lost context, sleeps
+// until the context is back (no timer wakes it), then makes the display, the canvas, the
+// pictures and the fonts again, registers the display's events where they were, draws the
+// recorded frame again and shows it. Events queued before the loss stay queued, and so do those
+// made while all that is under way; the presses and taps made while the context was lost are
+// cameWhileLost(). If the context is taken away again meanwhile, displayWasLost() says so once
+// more.
 void bringDisplayBack();

@@ -18,4 +18,8 @@ bool displayWasLost() {
     return false;
 }
 
+bool cameWhileLost(const ALLEGRO_EVENT&) {
+    return false;
+}
+
 void bringDisplayBack() {}

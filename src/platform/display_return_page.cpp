@@ -6,12 +6,14 @@
 
 #include "frame_record.h"
 #include "game_window.h"
+#include "page_taps.h"
 #include "picture_upload.h"
 #include "platform_messages.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,14 @@ constexpr double kRetryPauseMilliseconds = 500;
 void (*releaseAssets)() = nullptr;
 void (*makeAssetsAgain)() = nullptr;
 
+// The game's times (al_get_time) from the moment it took note of a loss to the moment it took
+// note of the context's return, one pair a loss.
+struct LostTime {
+    double from;
+    double to;
+};
+std::vector<LostTime> lostTimes;
+
 } // namespace
 
 // Notes on the canvas when the browser takes its context away (`lost`, and `taken` until the
@@ -32,7 +42,7 @@ EM_JS(void, watchContext, (), {
     if (Module.quivaraContext) {
         return;
     }
-    var context = Module.quivaraContext = {lost : false, taken : false};
+    var context = Module.quivaraContext = {lost : false, taken : false, gl : null};
     Module.canvas.addEventListener(
         "webglcontextlost", function() {
             context.lost = true;
@@ -42,10 +52,13 @@ EM_JS(void, watchContext, (), {
         "webglcontextrestored", function() { context.lost = false; });
 });
 
+// The context the display was made on, kept here: Emscripten lets go of it with the display.
+EM_JS(void, noteContext, (), { Module.quivaraContext.gl = Module.ctx; });
+
 // Lost by the page's account, or already by the context's own before its event has come.
 EM_JS(int, contextLost, (), {
     var context = Module.quivaraContext;
-    return (context && context.lost) || (Module.ctx && Module.ctx.isContextLost()) ? 1 : 0;
+    return context && (context.lost || (context.gl && context.gl.isContextLost())) ? 1 : 0;
 });
 
 EM_JS(int, contextTaken, (),
@@ -61,7 +74,8 @@ EM_ASYNC_JS(void, sleepUntilContextBack, (), {
             canvas.removeEventListener("webglcontextrestored", back);
             resolve();
         }
-        if (!Module.quivaraContext.lost && !(Module.ctx && Module.ctx.isContextLost())) {
+        var context = Module.quivaraContext;
+        if (!context.lost && !(context.gl && context.gl.isContextLost())) {
             resolve();
             return;
         }
@@ -79,6 +93,9 @@ ALLEGRO_DISPLAY* makeGameDisplay() {
         pauseBeforeRetry(kRetryPauseMilliseconds);
         display = al_create_display(kWindowWidth, kWindowHeight);
     }
+    if (display != nullptr) {
+        noteContext();
+    }
     return display;
 }
 
@@ -95,23 +112,38 @@ bool displayWasLost() {
     return contextTaken() != 0;
 }
 
-namespace {
-
-// Presses and taps made while the context was lost were made on a blank canvas: they count as
-// nothing. The pause's queue holds only the old display's events.
-void dropWhatCameWhileLost() {
-    ALLEGRO_EVENT event;
-    while (al_get_next_event(gameWindow.eventQueue, &event)) {
-        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) {
-            std::exit(0);
+bool cameWhileLost(const ALLEGRO_EVENT& event) {
+    int x = 0;
+    int y = 0;
+    if (event.type != ALLEGRO_EVENT_MOUSE_BUTTON_DOWN && !isPageTap(event, &x, &y)) {
+        return false;
+    }
+    for (const LostTime& lost : lostTimes) {
+        if (event.any.timestamp >= lost.from && event.any.timestamp <= lost.to) {
+            return true;
         }
     }
-    if (gameWindow.pauseQueue != nullptr) {
-        al_flush_event_queue(gameWindow.pauseQueue);
-    }
+    return false;
 }
 
-// Everything made on the old context goes, the canvas last (it is the target).
+namespace {
+
+// The game's time once every event the page has made so far is in the game's queues, stamped:
+// SDL's events are stamped as Allegro takes them from SDL, the page's taps as they are made.
+double timeOfEventsSoFar() {
+    ALLEGRO_EVENT event;
+    al_peek_next_event(gameWindow.eventQueue, &event);
+    return al_get_time();
+}
+
+[[noreturn]] void failNoDisplay() {
+    reportStartUpFailure(noDisplayMessage());
+    std::exit(1);
+}
+
+// Everything made on the lost context goes while the context is still lost, where WebGL takes
+// no notice of it (once the context is back, the old objects are not its own). The canvas goes
+// last: it is the target.
 void releaseEverything() {
     if (releaseAssets != nullptr) {
         releaseAssets();
@@ -121,21 +153,15 @@ void releaseEverything() {
         al_destroy_bitmap(gameWindow.canvas);
         gameWindow.canvas = nullptr;
     }
-}
-
-[[noreturn]] void failNoDisplay() {
-    reportStartUpFailure(noDisplayMessage());
-    std::exit(1);
+    if (gameWindow.display != nullptr) {
+        al_destroy_display(gameWindow.display);
+        gameWindow.display = nullptr;
+    }
 }
 
 // A new display on the context given back, its events where the old one's went, and a canvas
 // to draw on. False when the context was taken away again meanwhile.
-bool makeDisplayAgain() {
-    ALLEGRO_EVENT_SOURCE* old = al_get_display_event_source(gameWindow.display);
-    bool pausing = gameWindow.pauseQueue != nullptr &&
-                   al_is_event_source_registered(gameWindow.pauseQueue, old);
-    releaseEverything();
-    al_destroy_display(gameWindow.display);
+bool makeDisplayAgain(bool pausing) {
     // Emscripten's GL layer gets the canvas's own context again (the one given back), with
     // every GL object made anew.
     gameWindow.display = makeGameDisplay();
@@ -165,13 +191,20 @@ bool makeDisplayAgain() {
 } // namespace
 
 void bringDisplayBack() {
+    // The pause's queue has the display's events while the memorise screen pauses.
+    bool pausing = gameWindow.pauseQueue != nullptr &&
+                   al_is_event_source_registered(gameWindow.pauseQueue,
+                                                 al_get_display_event_source(gameWindow.display));
     for (;;) {
+        // Presses made before the loss are the player's, and stay queued for the wait.
+        double lostFrom = timeOfEventsSoFar();
+        releaseEverything();
         while (displayIsLost()) {
             sleepUntilContextBack();
         }
-        dropWhatCameWhileLost();
+        lostTimes.push_back(LostTime{lostFrom, timeOfEventsSoFar()});
         forgetContextTaken();
-        if (!makeDisplayAgain()) {
+        if (!makeDisplayAgain(pausing)) {
             continue;
         }
         // The pictures and fonts, decoded again from img/ (in memory); start-up's own

@@ -91,6 +91,9 @@ bool waitForEvent(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event, double secon
             bringDisplayBack();
         }
         if (al_get_next_event(queue, event)) {
+            if (cameWhileLost(*event)) {
+                continue;
+            }
             return true;
         }
         double deadline = -1;
