@@ -2,7 +2,10 @@
 names. Emscripten takes a name that matches nothing without a word, and the page then freezes
 or traps at the first wait that goes through the renamed function: so every name in the list
 must still be a function defined in the game's sources (src/), with the same parameters where
-the list gives them."""
+the list gives them. And a function left out of the list that a wait goes through is resumed
+from its start, drawing again what it drew before the wait: so every function of the sources
+that calls one on the list, or a JavaScript function the game awaits (EM_ASYNC_JS), must be on
+it too (calls through a function pointer are not seen)."""
 
 import fnmatch
 import os
@@ -40,17 +43,56 @@ def signature(name, params):
     return "%s(%s)" % (name, ", ".join(types))
 
 
-def defined_functions(root):
-    found = set()
+def sources(root):
+    """The text of every C++ file of src/, its comments blanked out."""
     for folder, _, files in os.walk(os.path.join(root, "src")):
         for file in files:
             if file.endswith((".cpp", ".h")):
                 with open(os.path.join(folder, file), encoding="utf-8") as f:
-                    text = f.read()
-                for m in DEFINITION.finditer(text):
-                    if m.group("name") not in ("if", "for", "while", "switch", "return"):
-                        found.add(signature(m.group("name"), m.group("params")))
-    return found
+                    yield re.sub(r"//[^\n]*|/\*.*?\*/", " ", f.read(), flags=re.S)
+
+
+def definitions(root):
+    """(signature, body) of every function defined in src/."""
+    for text in sources(root):
+        for m in DEFINITION.finditer(text):
+            if m.group("name") in ("if", "for", "while", "switch", "return"):
+                continue
+            depth, end = 1, m.end()
+            while depth and end < len(text):
+                depth += {"{": 1, "}": -1}.get(text[end], 0)
+                end += 1
+            yield signature(m.group("name"), m.group("params")), text[m.end():end]
+
+
+def defined_functions(root):
+    return {function for function, _ in definitions(root)}
+
+
+# A JavaScript function the game awaits (the browser's turn, a sleep): the way out of a wait.
+SLEEPER = re.compile(r"\bEM_ASYNC_JS\(\s*\w+\s*,\s*(\w+)")
+
+
+def sleepers(root):
+    return {m.group(1) for text in sources(root) for m in SLEEPER.finditer(text)}
+
+
+def base_name(pattern):
+    """'*loadPicture(*)' -> 'loadPicture', the name a call is written with."""
+    return pattern.lstrip("*").split("(")[0].split("::")[-1]
+
+
+def unlisted_callers(names, root):
+    """The functions of src/ that call a listed function or a sleeper without being listed:
+    a wait that reaches the browser through one of them cannot be resumed."""
+    waiting = {base_name(n) for n in names} | sleepers(root)
+    found = []
+    for function, body in definitions(root):
+        called = {c for c in re.findall(r"\b([A-Za-z_]\w*)\s*\(", body) if c in waiting}
+        called.discard(function.split("(")[0])
+        if called and unmatched(names, [function]) == names:
+            found.append("%s (calls %s)" % (function, ", ".join(sorted(called))))
+    return sorted(found)
 
 
 def listed_names(path):
@@ -81,6 +123,17 @@ class AsyncifyListTest(unittest.TestCase):
         self.assertEqual(unmatched(["*renamedAway(*)", "waitForEvent(*)", "main", "mian",
                                     "loadRemainingAssets(int)"], functions),
                          ["*renamedAway(*)", "mian", "loadRemainingAssets(int)"])
+
+    def test_every_caller_of_a_listed_function_is_listed(self):
+        # The finder of callers, on functions as the sources write them.
+        self.assertEqual(base_name("*loadPicture(*)"), "loadPicture")
+        self.assertIn("yieldToBrowser", sleepers(SOURCE))
+        names = listed_names(LIST)
+        self.assertIn("waitForClick() (calls waitForEvent)",
+                      unlisted_callers([n for n in names if n != "waitForClick()"], SOURCE))
+        missing = unlisted_callers(names, SOURCE)
+        self.assertEqual(missing, [], "functions that reach a wait of the page but are not in "
+                         "%s: %s" % (os.path.relpath(LIST, SOURCE), "; ".join(missing)))
 
     def test_every_name_in_the_list_is_a_function_of_the_sources(self):
         names = listed_names(LIST)
