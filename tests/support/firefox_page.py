@@ -26,7 +26,7 @@ from io import BytesIO
 
 from PIL import Image
 
-from support.processes import HarnessError, stop
+from support.processes import HarnessError, allowed, stop
 from support.web_page import (GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, SOURCE_DIR, fixed_clock,
                               wait_for_screen)
 from support.xvfb import Xvfb
@@ -201,8 +201,10 @@ class FirefoxPage:
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
-    def wait_screen(self, predicate, what, timeout=60, interval=0.05):
-        return wait_for_screen(self, predicate, what, timeout, interval)
+    def wait_screen(self, predicate, what, timeout=None, interval=0.05):
+        """Takes screenshots until predicate(image) holds (MUST_HAPPEN at least); returns that
+        image."""
+        return wait_for_screen(self, predicate, what, allowed(timeout), interval)
 
     def quit(self):
         try:
@@ -219,6 +221,12 @@ class FirefoxPage:
                     os.killpg(self.proc.pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+                for stream in (self.proc.stdin, self.proc.stdout):
+                    try:
+                        stream.close()
+                    except OSError:
+                        pass
+                self.log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
             if self.own_x:
                 self.x.stop()

@@ -22,6 +22,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import warnings
 from io import BytesIO
 
 from PIL import Image
@@ -30,7 +31,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.mouse_button import MouseButton
 from selenium.webdriver.webkitgtk.service import Service
 
-from support.processes import HarnessError
+from support.processes import allowed
 from support.web_page import GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, fixed_clock, wait_for_screen
 from support.xvfb import Xvfb
 
@@ -38,6 +39,8 @@ __all__ = ["MINIBROWSER", "WEBKIT_DRIVER", "WebKitPage", "webkit_version"]
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
+# Selenium 4.8's WebKitGTK options still carry the old "platform" field, and warn of it.
+warnings.filterwarnings("ignore", "platform is not a w3c capability")
 BUTTONS = {1: MouseButton.LEFT, 2: MouseButton.MIDDLE, 3: MouseButton.RIGHT}
 # What the page said, kept by the page itself (this driver has no log to read).
 _KEEP_CONSOLE = """
@@ -189,8 +192,10 @@ class WebKitPage:
         with open(path, "wb") as f:
             f.write(base64.b64decode(self.driver.get_screenshot_as_base64()))
 
-    def wait_screen(self, predicate, what, timeout=60, interval=0.05):
-        return wait_for_screen(self, predicate, what, timeout, interval)
+    def wait_screen(self, predicate, what, timeout=None, interval=0.05):
+        """Takes screenshots until predicate(image) holds (MUST_HAPPEN at least); returns that
+        image."""
+        return wait_for_screen(self, predicate, what, allowed(timeout), interval)
 
     def quit(self):
         try:
