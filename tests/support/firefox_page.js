@@ -92,15 +92,9 @@ const handlers = {
     await page.mouse.up({ button: r.button });
     return null;
   },
-  // A PNG of the viewport's clip, base64; with scale, at that many device pixels per CSS
-  // pixel for the moment of the shot (then the page's own viewport again).
+  // A PNG of the viewport's clip (CSS pixels), base64.
   async screenshot(r) {
-    if (r.scale) await page.setViewport({ ...viewport, deviceScaleFactor: r.scale });
-    try {
-      return await page.screenshot({ encoding: "base64", clip: r.clip, captureBeyondViewport: false });
-    } finally {
-      if (r.scale) await page.setViewport(viewport);
-    }
+    return await page.screenshot({ encoding: "base64", clip: r.clip, captureBeyondViewport: false });
   },
   async said() {
     return said.slice();

@@ -172,21 +172,27 @@ class FirefoxPage:
     # -- what it shows
     def screenshot(self, path=None):
         """The canvas in game pixels, 600x600, one for one: for the moment of the shot the
-        canvas stands at the page's corner, at 600 device pixels (the browser scales its
-        picture smoothly to any other size, and the shots compare pixels)."""
+        canvas stands at the page's corner, 600 device pixels square. (Firefox keeps a whole
+        number of its units to a device pixel, so a device scale made to fit would not give
+        600 exactly, and the browser scales the canvas's picture smoothly to any other size.)"""
         box = self.layout()
         if abs(box["scale"] - 1) > 1e-6:
             raise AssertionError(f"a screenshot of the canvas at zoom {box['scale']}")
-        side = box["width"]
-        kept = self.js("var s = document.getElementById('stage').style, k = [s.left, s.top];"
-                       "s.left = '0px'; s.top = '0px'; return k;")
+        if box["width"] > min(box["innerWidth"], box["innerHeight"]):
+            raise AssertionError(f"the canvas, {box['width']} CSS pixels square, is larger "
+                                 f"than the {box['innerWidth']}x{box['innerHeight']} viewport")
+        side = GAME / box["devicePixelRatio"]
+        kept = self.js("var s = document.getElementById('stage').style;"
+                       "var k = [s.left, s.top, s.width, s.height];"
+                       "s.left = '0px'; s.top = '0px'; s.width = s.height = arguments[0] + 'px';"
+                       "return k;", side)
         try:
-            data = self._ask("screenshot", scale=GAME / side,
-                             clip={"x": box["scrollX"], "y": box["scrollY"], "width": side,
-                                   "height": side})
+            data = self._ask("screenshot", clip={"x": box["scrollX"], "y": box["scrollY"],
+                                                 "width": side, "height": side})
         finally:
             self.js("var s = document.getElementById('stage').style;"
-                    "s.left = arguments[0]; s.top = arguments[1];", *kept)
+                    "s.left = arguments[0]; s.top = arguments[1];"
+                    "s.width = arguments[2]; s.height = arguments[3];", *kept)
         image = Image.open(BytesIO(base64.b64decode(data))).convert("RGB")
         if image.size != (GAME, GAME):
             image = image.resize((GAME, GAME), Image.BOX)
