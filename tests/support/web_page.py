@@ -10,6 +10,7 @@ the browser tests and the benchmark.
         shot = page.screenshot()                    # the canvas, 600x600, one pixel for one
         page.js("return 1 + 1")
         page.lose_context(); page.restore_context()  # WEBGL_lose_context, from a script
+        page.open(url); page.reload()               # any address: http://, file://
         page.quit()
 
 The clicks are the browser's own input events (the DevTools protocol's Input domain), sent to
@@ -153,6 +154,14 @@ class Page:
 
     def js(self, code, *args):
         return self.driver.execute_script(code, *args)
+
+    def open(self, url):
+        self.driver.get(url)
+        self.origin = None
+
+    def reload(self):
+        self.driver.refresh()
+        self.origin = None
 
     def canvas_origin(self):
         """The canvas's top-left point in the page's CSS pixels (1 for 1 with the device's)."""
