@@ -94,7 +94,8 @@ const handlers = {
   },
   // A PNG of the viewport's clip (CSS pixels), base64.
   async screenshot(r) {
-    return await page.screenshot({ encoding: "base64", clip: r.clip, captureBeyondViewport: false });
+    return await page.screenshot({ encoding: "base64", clip: r.clip,
+                                   captureBeyondViewport: false });
   },
   async said() {
     return said.slice();

@@ -32,7 +32,8 @@ from selenium.webdriver.common.actions.mouse_button import MouseButton
 from selenium.webdriver.webkitgtk.service import Service
 
 from support.processes import allowed
-from support.web_page import GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, fixed_clock, wait_for_screen
+from support.web_page import (GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, fixed_clock,
+                              wait_for_screen)
 from support.xvfb import Xvfb
 
 __all__ = ["MINIBROWSER", "WEBKIT_DRIVER", "WebKitPage", "webkit_version"]
@@ -53,7 +54,9 @@ if (!window.quivaraSaid) {
       return was.apply(console, arguments);
     };
   });
-  window.addEventListener('error', function (e) { window.quivaraSaid.push('Uncaught ' + e.message); });
+  window.addEventListener('error', function (e) {
+    window.quivaraSaid.push('Uncaught ' + e.message);
+  });
   window.addEventListener('unhandledrejection', function (e) {
     window.quivaraSaid.push('Uncaught (in promise) ' + e.reason);
   });

@@ -1,21 +1,17 @@
 """The page in the other two browser engines, played through the window tests' session (the
 same screens, masks and waits as in Chromium, with the draw of the browser's rand from
 print_draw.js): Firefox ESR (Gecko) on a 390x844 phone with touch, played by taps, and
-WebKitGTK (WebKit) on the desktop page, played with the mouse. Both report the versions they
-ran, and wait for the page's service worker to keep the build."""
+WebKitGTK (WebKit) on the desktop page, played with the mouse; and a wait for the page's
+service worker to keep the build."""
 
-from support.firefox_page import FirefoxPage, firefox_version
+from support.firefox_page import FirefoxPage
 from support.session import SECOND, wait_until
-from support.webkit_page import WebKitPage, webkit_version
+from support.webkit_page import WebKitPage
 from test_web_offline import WORKER_STATE, worker_lists
 from touch_page import MOUSE_COUNTS, TapGame
 from web_common import WebGame, WebSession, served, web_draw
 
-__all__ = ["FirefoxSession", "WebKitSession", "engine_versions", "wait_kept"]
-
-
-def engine_versions():
-    return f"{firefox_version()}; {webkit_version()}"
+__all__ = ["FirefoxSession", "WebKitSession", "wait_kept"]
 
 
 class EngineSession(WebSession):

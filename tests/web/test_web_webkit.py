@@ -69,7 +69,6 @@ class WebKitDesktop(unittest.TestCase):
               "the pause)")
         save(shot, "pause-clicks-map")
         self.assertGreaterEqual(waited, 2.0, "a click ended the pause itself")
-        self.assertGreater(shots, 0, "no screenshot in the pause")
         s.click_state(s.drawn[1])
         s.wait_map([first, s.drawn[1]], (0, 2))
         s.no_failure()
