@@ -41,7 +41,8 @@
   // The game's files did not all come, or one of them broke the page.
   function notLoaded(reason) {
     show("O jogo não pôde ser carregado: " + reason +
-         "\nRecarregue a página; se continuar, os arquivos do jogo neste servidor estão incompletos.");
+         "\nRecarregue a página; se continuar, os arquivos do jogo neste servidor " +
+         "estão incompletos.");
   }
   window.addEventListener("error", function (e) { notLoaded(e.message || e); });
   window.Module = {
