@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_font_check: could not read img/SHOWG.ttf\n");
         return 1;
     }
-    const int sizes[] = {kSmallFontSize, kLargeFontSize};
+    const std::vector<PlacedText> texts = gameTextsAsDrawn();
     for (int i = 0; i < runs; ++i) {
         auto started = std::chrono::steady_clock::now();
-        bool sound = fontDrawsCharacters(font.data(), font.size(), gameTextCharacters(), sizes, 2);
+        bool sound = checkFont(font.data(), font.size(), texts, 600, 600) == FontVerdict::Sound;
         auto took = std::chrono::steady_clock::now() - started;
         if (!sound) {
             std::fprintf(stderr, "bench_font_check: img/SHOWG.ttf fails the check\n");
