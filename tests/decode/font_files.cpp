@@ -774,6 +774,38 @@ Bytes woffWithZeros(const Bytes& font, int zeroMiB) {
     return file;
 }
 
+namespace {
+
+// Bytecode that runs as long as FreeType lets it without an error: function 0 loops 48 times
+// over 20,000 instructions (each run of the interpreter may take a million, and may jump back
+// 50 times), called by prep and by the program of every glyph.
+Bytes hintingAtFreeTypesLimits() {
+    constexpr unsigned char kPushByte = 0xB0, kPushWord = 0xB8, kPop = 0x21, kSub = 0x61,
+                            kDup = 0x20, kSwap = 0x23, kJumpIfTrue = 0x78, kCall = 0x2B,
+                            kFunction = 0x2C, kEndFunction = 0x2D;
+    Bytes loop;
+    for (int i = 0; i < 10000; ++i) {
+        loop.insert(loop.end(), {kPushByte, 1, kPop});
+    }
+    // The count less one, and back to the loop's start while it is not 0.
+    loop.insert(loop.end(), {kPushByte, 1, kSub, kDup, kPushWord});
+    std::uint32_t back = std::uint32_t(-int(loop.size() + 3)) & 0xFFFF;
+    append16(loop, back);
+    loop.insert(loop.end(), {kSwap, kJumpIfTrue});
+    Bytes fpgm = {kPushByte, 0, kFunction, kPushByte, 48};
+    fpgm.insert(fpgm.end(), loop.begin(), loop.end());
+    fpgm.insert(fpgm.end(), {kPop, kEndFunction});
+    const Bytes call = {kPushByte, 0, kCall};
+    Bytes font = everyOutlineMoved([&call](Outline& outline) { outline.instructions = call; });
+    std::vector<FontTable> tables = fontTables(font);
+    table(tables, "prep") = call;
+    tables.push_back({"fpgm", fpgm});
+    put16(table(tables, "maxp"), 26, std::uint32_t(call.size()));
+    return fontOf(tables);
+}
+
+} // namespace
+
 Bytes fontAtEveryBound() {
     Bytes font = everyOutlineGlyph([](std::vector<Bytes>& glyphs, unsigned glyph) {
         Bytes own = glyphs[glyph];
@@ -846,4 +878,5 @@ const std::vector<FontCase> kHarmlessFonts = {
     {"an extra table of 4 KB", extraTable, FontVerdict::Sound},
     {"composites three deep", compositesThreeDeep, FontVerdict::Sound},
     {"a font at every bound", fontAtEveryBound, FontVerdict::Sound},
+    {"hinting that runs as long as FreeType lets it", hintingAtFreeTypesLimits, FontVerdict::Sound},
 };
