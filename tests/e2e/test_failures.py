@@ -1,7 +1,8 @@
 """Start-up failures: img/ or some of its files missing or damaged, hostile fonts, pictures that
 cannot become textures, and no display to open. Each ends the game with status 1 and its message
-on stderr alone; the harmless fonts play as the shipped one does. In the sanitizer build (label sanitized) the same runs have the leak check on: stderr
-holding the message alone means no sanitizer report either."""
+on stderr alone; the harmless fonts play as the shipped one does. In the sanitizer build (label
+sanitized) the same runs have the leak check on: stderr holding the message alone means no
+sanitizer report either."""
 
 import glob
 import math
