@@ -7,6 +7,7 @@ sanitizer report either."""
 import glob
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,7 +20,8 @@ import zlib
 from support.game import Game
 from support.game_lists import GAME_FILES
 from support.processes import run_quiet, sanitizer_runtime
-from support.session import (BINARY, P, POINTS, ROOT, SECOND, SOURCE, TIME_SHIM, draw_at,
+from support.session import (BINARY, P, POINTS, ROOT, SANITIZED, SANITIZER_ENV, SECOND,
+                             SOURCE, TIME_SHIM, draw_at,
                              end_mask, map_expected, map_mask, memorise_expected, memorise_mask,
                              prompt_ink, sanitized, shows, start_expected, start_mask,
                              win_expected)
@@ -390,12 +392,18 @@ class Files(unittest.TestCase):
         the same game with the shipped font; among them the font at every bound of the check
         and the one whose hinting runs as long as FreeType lets it."""
         _, normal = play_a_won_game(self.folder_without())
+        # Under the sanitizers the freed blocks wait in ASan's quarantine instead of being used
+        # again: a font whose glyphs take more loading grows by up to the quarantine's size.
+        allowed = 10 * 1024
+        if SANITIZED:
+            quarantine = re.search(r"quarantine_size_mb=(\d+)", SANITIZER_ENV["ASAN_OPTIONS"])
+            allowed += int(quarantine.group(1)) * 1024
         for what, data in written_fonts(self, "harmless"):
             with self.subTest(what):
                 to_start, peak = play_a_won_game(self.folder_without(replaced={FONT: data}))
                 print(f"\n{what}: the start screen after {to_start:.2f} s, peak {peak} kB "
                       f"({(peak - normal) / 1024:+.1f} MiB over the shipped font's game)")
-                self.assertLess(peak, normal + 10 * 1024)
+                self.assertLess(peak, normal + allowed)
 
     def test_a_header_claiming_16384_squared_costs_under_10_mb(self):
         """The game's peak resident memory with such a file in place of a state picture, over
