@@ -47,19 +47,22 @@ FontVerdict checkFont(const unsigned char* bytes, std::size_t size,
 const char* verdictName(FontVerdict verdict);
 
 // The bounds. The shipped font (Leckerli One) stays far inside each; real fonts, hinted ones
-// among them, stay inside them all; and a font at every bound at once costs a few MB more than
-// the shipped one.
+// among them, stay inside the hinting and glyph bounds; and a font at every bound at once costs
+// the game 2 MB more than the shipped one.
 
 // A text's ink at most twice as tall as its font's size: the shipped font's tallest text, with
-// its ascenders and descenders, is 1.2 times as tall.
+// its capitals and descenders, is 1.12 times as tall.
 constexpr int kTallestTextEm = 2;
 // No glyph advances the pen by more than 2 em, nor has ink wider than that: the shipped font's
-// widest advance is 1.1 em and its widest glyph 1.2 em. It also bounds Allegro's glyph pages.
+// widest advance is 0.95 em and its widest glyph 1.05 em. With the height, it bounds each
+// glyph's place on Allegro's glyph pages.
 constexpr int kWidestGlyphEm = 2;
 
 // Composite glyphs, counted over every level: real fonts nest them up to 4 deep, with up to 8
 // components in all; the shipped font has none. Points are those of every simple glyph reached,
-// each time it is reached: real glyphs have at most a few hundred (the shipped font 108).
+// each time it is reached: real glyphs have up to about 850 (the shipped font's 108). Within
+// these, a glyph costs FreeType at most 64 loads and 8,192 points (about 400 KB) however it is
+// made; past them, a composite can make it load one glyph billions of times.
 constexpr GlyphLimits kGlyphLimits{64, 8, 8192};
 
 // The hinting tables and maxp's bytecode limits, from which FreeType allocates for each size of
@@ -69,6 +72,6 @@ constexpr GlyphLimits kGlyphLimits{64, 8, 8192};
 constexpr std::size_t kLargestHintingTable = 64 * 1024;
 constexpr BytecodeLimits kBytecodeLimits{1024, 1024, 1024, 256, 8192};
 
-// What FreeType may hold at once during the check; the shipped font's check needs about
-// 0.3 MB. Each of the game's two fonts is one face at one size, as the check is at its largest.
+// What FreeType may hold at once during the check, so that no font makes the check itself
+// large: the shipped font's check needs 27 KB, a font at every bound 1.5 MB.
 constexpr std::size_t kMostCheckBytes = 4 * 1024 * 1024;
