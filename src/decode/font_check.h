@@ -62,7 +62,7 @@ constexpr int kWidestGlyphEm = 2;
 // components in all; the shipped font has none. Points are those of every simple glyph reached,
 // each time it is reached: real glyphs have up to about 850 (the shipped font's 108). Within
 // these, a glyph costs FreeType at most 64 loads and 8,192 points (about 400 KB) however it is
-// made; past them, a composite can make it load one glyph billions of times.
+// made; past them, a composite can make FreeType load one glyph hundreds of millions of times.
 constexpr GlyphLimits kGlyphLimits{64, 8, 8192};
 
 // The hinting tables and maxp's bytecode limits, from which FreeType allocates for each size of
