@@ -43,7 +43,7 @@ self.addEventListener("install", function (event) {
     });
   }).then(function () {
     // Kept whole: it serves the next start. A page that runs has loaded all it needs, and one
-    // still loading starts again on this build (index.html).
+    // still loading starts again on this build (offline.js).
     return self.skipWaiting();
   }));
 });

@@ -9,6 +9,8 @@ the browser tests and the benchmark.
         page.wheel(300, 300)                        # one wheel notch down
         shot = page.screenshot()                    # the canvas, 600x600, one pixel for one
         page.js("return 1 + 1")
+        page.lose_context(); page.restore_context()  # WEBGL_lose_context, from a script
+        page.open(url); page.reload()               # any address: http://, file://
         page.quit()
 
 The clicks are the browser's own input events (the DevTools protocol's Input domain), sent to
@@ -40,6 +42,46 @@ FLAGS = ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-
          "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
 # xdotool's buttons, as the window tests number them, and the protocol's names.
 BUTTONS = {1: "left", 2: "middle", 3: "right"}
+# The checkout, for the drivers of the other engines (tests/support/firefox_page.py,
+# webkit_page.py) and what they install.
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The canvas's pixels, both ways.
+GAME = 600
+# What the page's script sees of itself: the canvas's box (CSS pixels of the page), the
+# visual viewport (pinch zoom), the page's scroll sizes and the selection.
+LAYOUT = """
+var r = document.getElementById('canvas').getBoundingClientRect();
+var v = window.visualViewport, e = document.documentElement;
+return {left: r.left, top: r.top, width: r.width, height: r.height,
+        scale: v ? v.scale : 1, offsetLeft: v ? v.offsetLeft : 0, offsetTop: v ? v.offsetTop : 0,
+        clientWidth: e.clientWidth, clientHeight: e.clientHeight,
+        scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight,
+        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+        scrollX: window.scrollX, scrollY: window.scrollY,
+        devicePixelRatio: window.devicePixelRatio,
+        selection: String(window.getSelection())};
+"""
+# The canvas's WebGL context lost and given back, as a phone's browser does to a page in the
+# background (the extension is kept, since a lost context may no longer hand it out). Each
+# returns what it did: "lost", "restored", or why it could not.
+_CONTEXT = """
+var c = document.getElementById('canvas');
+var gl = c.getContext('webgl2') || c.getContext('webgl');
+if (!gl) return 'no WebGL context on the canvas';
+var ext = window.quivaraLoseContext || gl.getExtension('WEBGL_lose_context');
+if (!ext) return 'no WEBGL_lose_context';
+window.quivaraLoseContext = ext;
+"""
+LOSE_CONTEXT = _CONTEXT + "ext.loseContext(); return 'lost';"
+RESTORE_CONTEXT = _CONTEXT + "ext.restoreContext(); return 'restored';"
+
+
+def fixed_clock(second):
+    """A script that makes Date.now read that calendar second (the game draws its states from
+    the second time() reads); '' for None."""
+    if second is None:
+        return ""
+    return f"Date.now = function () {{ return {int(second) * 1000}; }};\n"
 
 
 
@@ -103,10 +145,7 @@ class Page:
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
-        script = before_load
-        if second is not None:
-            # The game draws its states from the calendar second time() reads (Date.now).
-            script = f"Date.now = function () {{ return {int(second) * 1000}; }};\n" + script
+        script = fixed_clock(second) + before_load
         if script:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": script})
@@ -115,6 +154,14 @@ class Page:
 
     def js(self, code, *args):
         return self.driver.execute_script(code, *args)
+
+    def open(self, url):
+        self.driver.get(url)
+        self.origin = None
+
+    def reload(self):
+        self.driver.refresh()
+        self.origin = None
 
     def canvas_origin(self):
         """The canvas's top-left point in the page's CSS pixels (1 for 1 with the device's)."""
@@ -161,6 +208,12 @@ class Page:
     def wait_screen(self, predicate, what, timeout=60, interval=0.05):
         """Takes screenshots until predicate(image) holds; returns that image."""
         return wait_for_screen(self, predicate, what, timeout, interval)
+
+    def lose_context(self):
+        return self.js(LOSE_CONTEXT)
+
+    def restore_context(self):
+        return self.js(RESTORE_CONTEXT)
 
     def message(self):
         """The page's message box, '' while hidden."""

@@ -2,10 +2,8 @@
 names. Emscripten takes a name that matches nothing without a word, and the page then freezes
 or traps at the first wait that goes through the renamed function: so every name in the list
 must still be a function defined in the game's sources (src/), with the same parameters where
-the list gives them. And a function left out of the list that a wait goes through is resumed
-from its start, drawing again what it drew before the wait: so every function of the sources
-that calls one on the list, or a JavaScript function the game awaits (EM_ASYNC_JS), must be on
-it too (calls through a function pointer are not seen)."""
+the list gives them. And a function that calls a listed one is on the way to a wait itself:
+left out of the list, the page traps ("unreachable") the first time it waits through it."""
 
 import fnmatch
 import os
@@ -43,56 +41,62 @@ def signature(name, params):
     return "%s(%s)" % (name, ", ".join(types))
 
 
-def sources(root):
-    """The text of every C++ file of src/, its comments blanked out."""
+def body_at(text, brace):
+    """The text of the braces that open at `brace`."""
+    depth = 0
+    for i in range(brace, len(text)):
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        if depth == 0:
+            return text[brace + 1:i]
+    return text[brace + 1:]
+
+
+def definitions(root):
+    """{signature: body} of every function defined in src/."""
+    found = {}
     for folder, _, files in os.walk(os.path.join(root, "src")):
         for file in files:
             if file.endswith((".cpp", ".h")):
                 with open(os.path.join(folder, file), encoding="utf-8") as f:
-                    yield re.sub(r"//[^\n]*|/\*.*?\*/", " ", f.read(), flags=re.S)
-
-
-def definitions(root):
-    """(signature, body) of every function defined in src/."""
-    for text in sources(root):
-        for m in DEFINITION.finditer(text):
-            if m.group("name") in ("if", "for", "while", "switch", "return"):
-                continue
-            depth, end = 1, m.end()
-            while depth and end < len(text):
-                depth += {"{": 1, "}": -1}.get(text[end], 0)
-                end += 1
-            yield signature(m.group("name"), m.group("params")), text[m.end():end]
+                    text = f.read()
+                for m in DEFINITION.finditer(text):
+                    if m.group("name") not in ("if", "for", "while", "switch", "return"):
+                        found[signature(m.group("name"), m.group("params"))] = body_at(
+                            text, m.end() - 1)
+    return found
 
 
 def defined_functions(root):
-    return {function for function, _ in definitions(root)}
+    return set(definitions(root))
 
 
-# A JavaScript function the game awaits (the browser's turn, a sleep): the way out of a wait.
-SLEEPER = re.compile(r"\bEM_ASYNC_JS\(\s*\w+\s*,\s*(\w+)")
+def sleeping_functions(root):
+    """What gives the page back to the browser: the game's EM_ASYNC_JS functions, and
+    Emscripten's own sleep."""
+    found = {"emscripten_sleep"}
+    for folder, _, files in os.walk(os.path.join(root, "src")):
+        for file in files:
+            if file.endswith((".cpp", ".h")):
+                with open(os.path.join(folder, file), encoding="utf-8") as f:
+                    found.update(re.findall(r"\bEM_ASYNC_JS\(\s*[^,]+,\s*(\w+)", f.read()))
+    return found
 
 
-def sleepers(root):
-    return {m.group(1) for text in sources(root) for m in SLEEPER.finditer(text)}
-
-
-def base_name(pattern):
-    """'*loadPicture(*)' -> 'loadPicture', the name a call is written with."""
-    return pattern.lstrip("*").split("(")[0].split("::")[-1]
-
-
-def unlisted_callers(names, root):
-    """The functions of src/ that call a listed function or a sleeper without being listed:
-    a wait that reaches the browser through one of them cannot be resumed."""
-    waiting = {base_name(n) for n in names} | sleepers(root)
-    found = []
-    for function, body in definitions(root):
-        called = {c for c in re.findall(r"\b([A-Za-z_]\w*)\s*\(", body) if c in waiting}
-        called.discard(function.split("(")[0])
-        if called and unmatched(names, [function]) == names:
-            found.append("%s (calls %s)" % (function, ", ".join(sorted(called))))
-    return sorted(found)
+def callers_left_out(names, functions, sleeping=()):
+    """The defined functions that call a function the list names (or one that sleeps) but are
+    not named themselves."""
+    def listed(function):
+        return len(unmatched(names, [function])) < len(names)
+    def calls(body, names):
+        return any(re.search(r"\b%s\s*\(" % re.escape(n), body) for n in names)
+    # Whatever calls a function that waits waits too, however far down the wait is.
+    waiting = {f.split("(")[0] for f in functions if listed(f)} | set(sleeping)
+    while True:
+        more = {f.split("(")[0] for f, body in functions.items() if calls(body, waiting)}
+        if more <= waiting:
+            break
+        waiting |= more
+    return sorted(f for f, body in functions.items() if not listed(f) and calls(body, waiting))
 
 
 def listed_names(path):
@@ -124,16 +128,21 @@ class AsyncifyListTest(unittest.TestCase):
                                     "loadRemainingAssets(int)"], functions),
                          ["*renamedAway(*)", "mian", "loadRemainingAssets(int)"])
 
+    def test_the_callers_of_a_listed_function_are_found(self):
+        functions = {"waitForClick()": "", "runWinScreen()": "finishEndScreen(x);",
+                     "finishEndScreen(int)": "flip(); waitForClick();", "flip()": ""}
+        self.assertEqual(callers_left_out(["waitForClick()", "runWinScreen()"], functions),
+                         ["finishEndScreen(int)"])
+        functions["waitForClick()"] = "sleepUntilPressed(500);"
+        self.assertEqual(callers_left_out(["runWinScreen()"], functions, ["sleepUntilPressed"]),
+                         ["finishEndScreen(int)", "waitForClick()"])
+        self.assertIn("yieldToBrowser", sleeping_functions(SOURCE))
+
     def test_every_caller_of_a_listed_function_is_listed(self):
-        # The finder of callers, on functions as the sources write them.
-        self.assertEqual(base_name("*loadPicture(*)"), "loadPicture")
-        self.assertIn("yieldToBrowser", sleepers(SOURCE))
-        names = listed_names(LIST)
-        self.assertIn("waitForClick() (calls waitForEvent)",
-                      unlisted_callers([n for n in names if n != "waitForClick()"], SOURCE))
-        missing = unlisted_callers(names, SOURCE)
-        self.assertEqual(missing, [], "functions that reach a wait of the page but are not in "
-                         "%s: %s" % (os.path.relpath(LIST, SOURCE), "; ".join(missing)))
+        left_out = callers_left_out(listed_names(LIST), definitions(SOURCE),
+                                    sleeping_functions(SOURCE))
+        self.assertEqual(left_out, [], "functions of src/ on the way to a wait that %s does not "
+                         "name: %s" % (os.path.relpath(LIST, SOURCE), ", ".join(left_out)))
 
     def test_every_name_in_the_list_is_a_function_of_the_sources(self):
         names = listed_names(LIST)

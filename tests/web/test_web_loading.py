@@ -15,7 +15,7 @@ import numpy as np
 from support.session import loading_first_frame, save, shows, start_expected, start_mask, wait_until
 from web_common import LEAST_WAIT, WEB, Page, unittest, web_main
 
-# The bar's row on the canvas (index.html's style: 45 % of the width, centred, 2 % high at 61 %)
+# The bar's row on the canvas (page.css: 45 % of the width, centred, 2 % high at 61 %)
 # and its filled colour, the game's gold.
 BAR_ROWS = range(359, 371)
 BAR_COLUMNS = range(165, 435)

@@ -182,6 +182,18 @@ class Offline(unittest.TestCase):
         write_worker(folder)
         self.assertNotEqual(worker_lists(folder)[0], cache)
 
+    def test_the_worker_keeps_every_file_the_page_names(self):
+        # The page comes whole: its style and scripts are in it, and every file it names
+        # otherwise (its pictures, icons and manifest) is one the worker keeps.
+        with open(os.path.join(WEB, "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertEqual(re.findall(r"<script[^>]*\ssrc=[^>]*>|<link[^>]*stylesheet[^>]*>", page),
+                         [], "the page sends for its style or a script")
+        named = set(re.findall(r'\s(?:src|href)="([^"]+)"', page))
+        named |= set(re.findall(r"url\(([^)]+)\)", page))
+        self.assertIn("carregando.png", named)
+        self.assertEqual(sorted(named - set(worker_lists(WEB)[1])), [])
+
     def test_installable_with_its_manifest(self):
         s = TouchSession(self)
         page = s.page

@@ -27,19 +27,7 @@ DEVICES = (("phone-360x640", 360, 640, 3, True),
            ("tablet-768x1024", 768, 1024, 2, True),
            ("desktop-1280x900", 1280, 900, 1, False))
 PHONE = DEVICES[1]
-# What the page's script sees of itself: the canvas's box (CSS pixels of the page), the
-# visual viewport (pinch zoom), the page's scroll sizes and the selection.
-_LAYOUT = """
-var r = document.getElementById('canvas').getBoundingClientRect();
-var v = window.visualViewport, e = document.documentElement;
-return {left: r.left, top: r.top, width: r.width, height: r.height,
-        scale: v ? v.scale : 1, offsetLeft: v ? v.offsetLeft : 0, offsetTop: v ? v.offsetTop : 0,
-        clientWidth: e.clientWidth, clientHeight: e.clientHeight,
-        scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight,
-        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
-        scrollX: window.scrollX, scrollY: window.scrollY,
-        selection: String(window.getSelection())};
-"""
+_LAYOUT = web_page.LAYOUT
 # Counts of the mouse events the canvas receives, and of the menus of the whole page.
 MOUSE_COUNTS = """
 window.quivaraSeen = {mousedown: 0, mouseup: 0, click: 0, contextmenu: 0, menus: 0};

@@ -1,0 +1,30 @@
+// Offline: after one visit the page starts and plays with no network. sw.js keeps every file
+// of the build. A new build it has kept takes over at once; a page that has not shown the game
+// yet may have loaded files of the older one, so it starts again, on the new one alone.
+// quivaraOffline.started() is called by the game's start (messages.js's Module.postRun) once
+// it shows its first frame.
+(function () {
+  "use strict";
+  var workers = "serviceWorker" in navigator ? navigator.serviceWorker : null;
+  var shown = false;
+  if (workers) {
+    workers.addEventListener("controllerchange", function () {
+      if (!shown) location.reload();
+    });
+  }
+  // Registered once the game shows, so that a first visit loads the game first; registering
+  // again looks for a new build. Without a network that look fails, and nothing is lost.
+  function started() {
+    shown = true;
+    if (!workers) return;
+    var register = function () {
+      workers.register("sw.js").catch(function () {});
+    };
+    if (document.readyState === "complete") {
+      setTimeout(register, 0);
+    } else {
+      window.addEventListener("load", register);
+    }
+  }
+  window.quivaraOffline = { started: started };
+})();

@@ -1,0 +1,63 @@
+"""The page in Firefox ESR (Gecko, Firefox's engine) on a 390x844 phone with a touch screen,
+played by taps alone: the canvas fits the screen; the window tests' won and lost games end on
+the same screens as in Chromium; after one visit the page starts and plays with the server
+stopped."""
+
+import os
+
+from e2e import test_play
+from engines import FirefoxSession, wait_kept
+from support.session import SCREEN_PREFIX, SCREENS, save
+import test_web_phone_fit
+from touch_page import PHONE, served_at
+from web_common import copy_of_web, unittest, web_main
+
+
+class FirefoxPhone(unittest.TestCase):
+    def test_the_canvas_fits_the_phone(self):
+        s = FirefoxSession(self)
+        page = s.page
+        shot = s.wait_start()
+        box = page.layout()
+        print(f"\n{page.version}: the canvas is {box['width']} px square at ({box['left']}, "
+              f"{box['top']}); page {box['clientWidth']}x{box['clientHeight']}, scrolls "
+              f"{box['scrollWidth']}x{box['scrollHeight']}, {box['devicePixelRatio']} device "
+              f"pixels to one")
+        self.assertEqual(box["devicePixelRatio"], PHONE[3])
+        # The phone tests' own check of a fit (a function of theirs, not their tests).
+        test_web_phone_fit.Fit.assertFits(self, box, PHONE)
+        save(shot, "phone-start")
+        os.makedirs(SCREENS, exist_ok=True)
+        page.page_shot(os.path.join(SCREENS, SCREEN_PREFIX + "phone-page.png"))
+        s.no_failure()
+
+    def test_offline_after_one_visit(self):
+        folder = copy_of_web(self)
+        site = served_at(self, folder)
+        s = FirefoxSession(self, site=site)
+        page = s.page
+        s.wait_start()
+        print(f"\nfirst visit: {wait_kept(page, folder)}")
+        # Without a server the page starts again, and plays by taps.
+        site.stop()
+        page.reload()
+        s.to_map()
+        s.click_state(s.drawn[0])
+        save(s.wait_map([s.drawn[0]], (0, 1)), "offline-map")
+        s.no_failure()
+
+
+class FirefoxTappedGames(test_play.PlayedGames):
+    """The window tests' games, tap for click, in Firefox on the phone."""
+
+    def new_session(self):
+        s = FirefoxSession(self)
+        print(f"\n{s.page.version}")
+        return s
+
+    def end_session(self, s):
+        s.no_failure()
+
+
+if __name__ == "__main__":
+    web_main()
