@@ -10,21 +10,14 @@ import numpy as np
 
 from support.session import (OUTSIDE, POINTS, PROMPT_TEXT, P, SCREEN_PREFIX, SCREENS, not_drawn,
                              prompt_ink, save, wait_until)
+from support.web_page import LOSE_CONTEXT, RESTORE_CONTEXT
 from test_web_offline import WORKER_STATE, worker_lists
 from touch_page import TouchSession, served_at
 from web_common import WebSession, copy_of_web, unittest, web_main
 
-# The page's context taken away and given back as a browser does, through WEBGL_lose_context
-# (getContext of the context's own kind gives the canvas's context).
-LOSE = """
-var canvas = document.getElementById('canvas');
-var gl = canvas.getContext('webgl') || canvas.getContext('webgl2');
-window.quivaraLosing = gl.getExtension('WEBGL_lose_context');
-window.quivaraLosing.loseContext();
-"""
-IS_LOST = ("var canvas = document.getElementById('canvas');"
-           "return (canvas.getContext('webgl') || canvas.getContext('webgl2')).isContextLost();")
-RESTORE = "window.quivaraLosing.restoreContext();"
+# Whether the canvas's context is lost now (getContext of the context's own kind gives it).
+IS_LOST = ("var c = document.getElementById('canvas');"
+           "return (c.getContext('webgl2') || c.getContext('webgl')).isContextLost();")
 # Within this of the context's return, the canvas shows again the frame it showed before.
 BACK_WITHIN = 15
 
@@ -45,44 +38,71 @@ def without_prompt():
     return mask
 
 
+def lose(test, s):
+    """Takes the canvas's context away; returns the canvas as it shows then."""
+    test.assertEqual(s.page.js(LOSE_CONTEXT), "lost")
+    wait_until(lambda: s.page.js(IS_LOST), "the context lost", 30)
+    return s.game.screenshot()
+
+
+def lost_and_back(test, s, name, presses_while_lost, mask=None):
+    """The frame on the canvas now; the context taken away, those presses made (taps or
+    clicks, as the session makes them), the context given back: the same frame within
+    BACK_WITHIN seconds. Returns that frame."""
+    before = s.game.screenshot()
+    lost = lose(test, s)
+    test.assertFalse(same(lost, before, mask), "the canvas shows the game with no context")
+    for x, y in presses_while_lost:
+        s.game.click(x, y)
+    given_back = time.monotonic()
+    test.assertEqual(s.page.js(RESTORE_CONTEXT), "restored")
+    back = s.game.wait_screen(lambda im: same(im, before, mask),
+                              f"the {name} as it was before the loss")
+    took = time.monotonic() - given_back
+    print(f"\n{name}: the frame again {took:.2f} s after the context's return")
+    test.assertLessEqual(took, BACK_WITHIN)
+    save(before, f"context-{name}-before")
+    save(lost, f"context-{name}-lost")
+    save(back, f"context-{name}-back")
+    return back
+
+
+def still(test, s, frame, what, mask=None):
+    """The canvas keeps showing frame a moment longer: the presses made while the context was
+    lost counted nothing."""
+    time.sleep(1.5)
+    test.assertTrue(same(s.game.screenshot(), frame, mask), what)
+
+
+def map_lost_and_back(test, s):
+    """On the map of a game with one hit and one error (and presses outside every state, which
+    draw the info bar again and again), the context lost and given back; a press on a drawn
+    state meanwhile counts nothing; the next one is the game's second hit."""
+    s.to_map()
+    first, wrong = s.drawn[0], not_drawn(s.drawn, 1)[0]
+    s.click_state(first)
+    s.wait_map([first], (0, 1))
+    s.click_state(wrong)
+    s.wait_map([first], (1, 1))
+    for _ in range(3):
+        s.game.click(*OUTSIDE)
+    shown = s.wait_map([first], (1, 1))
+    back = lost_and_back(test, s, "map", [POINTS[s.drawn[1]]])
+    test.assertTrue(same(back, shown))
+    still(test, s, back, "a press on a drawn state while the context was lost counted")
+    s.click_state(s.drawn[1])
+    s.wait_map([first, s.drawn[1]], (1, 2))
+    s.no_failure()
+
+
 class ContextLostAndBack(unittest.TestCase):
-    def lose(self, s):
-        """Takes the context away; returns the canvas as it shows then."""
-        s.page.js(LOSE)
-        wait_until(lambda: s.page.js(IS_LOST), "the context lost", 30)
-        return s.game.screenshot()
-
-    def lost_and_back(self, s, name, taps_while_lost, mask=None):
-        """The frame on the canvas now; the context taken away, those taps made, the context
-        given back: the same frame within BACK_WITHIN seconds. Returns that frame."""
-        before = s.game.screenshot()
-        lost = self.lose(s)
-        self.assertFalse(same(lost, before, mask), "the canvas shows the game with no context")
-        for x, y in taps_while_lost:
-            s.game.click(x, y)
-        given_back = time.monotonic()
-        s.page.js(RESTORE)
-        back = s.game.wait_screen(lambda im: same(im, before, mask),
-                                  f"the {name} as it was before the loss")
-        took = time.monotonic() - given_back
-        print(f"\n{name}: the frame again {took:.2f} s after the context's return")
-        self.assertLessEqual(took, BACK_WITHIN)
-        save(before, f"context-{name}-before")
-        save(lost, f"context-{name}-lost")
-        save(back, f"context-{name}-back")
-        return back
-
-    def still(self, s, frame, what, mask=None):
-        """The canvas keeps showing frame a moment longer: the taps made while the context
-        was lost counted nothing."""
-        time.sleep(1.5)
-        self.assertTrue(same(s.game.screenshot(), frame, mask), what)
+    """In Chromium on a phone, played by taps."""
 
     def test_at_the_start_screen(self):
         s = TouchSession(self)
         s.wait_start()
-        back = self.lost_and_back(s, "start screen", [(300, 300)])
-        self.still(s, back, "a tap while the context was lost started the game")
+        back = lost_and_back(self, s, "start screen", [(300, 300)])
+        still(self, s, back, "a tap while the context was lost started the game")
         s.game.click(300, 300)
         s.wait_memorise(prompt=True)
         s.no_failure()
@@ -98,7 +118,7 @@ class ContextLostAndBack(unittest.TestCase):
         s.wait_memorise()
         s.game.click(300, 300)
         wrong = not_drawn(s.drawn, 1)[0]
-        self.lost_and_back(s, "names in the pause", [POINTS[wrong]], without_prompt())
+        lost_and_back(self, s, "names in the pause", [POINTS[wrong]], without_prompt())
         # The pause ends on its own time, and the tap made in it then moves on to the map.
         s.wait_map((), (0, 0))
         self.assertGreaterEqual(time.monotonic() - tapped, 2.0, "the pause was cut short")
@@ -109,23 +129,7 @@ class ContextLostAndBack(unittest.TestCase):
         s.no_failure()
 
     def test_on_the_map_with_a_hit_and_an_error(self):
-        s = TouchSession(self)
-        s.to_map()
-        first, wrong = s.drawn[0], not_drawn(s.drawn, 1)[0]
-        s.click_state(first)
-        s.wait_map([first], (0, 1))
-        s.click_state(wrong)
-        s.wait_map([first], (1, 1))
-        # Taps outside every state draw the info bar again and again, all of it in the frame.
-        for _ in range(3):
-            s.game.click(*OUTSIDE)
-        shown = s.wait_map([first], (1, 1))
-        back = self.lost_and_back(s, "map", [POINTS[s.drawn[1]]])
-        self.assertTrue(same(back, shown))
-        self.still(s, back, "a tap on a drawn state while the context was lost counted")
-        s.click_state(s.drawn[1])
-        s.wait_map([first, s.drawn[1]], (1, 2))
-        s.no_failure()
+        map_lost_and_back(self, TouchSession(self))
 
     def test_on_the_win_and_the_lose_screens(self):
         for end in ("win screen", "lose screen"):
@@ -141,8 +145,8 @@ class ContextLostAndBack(unittest.TestCase):
                     for state in not_drawn(s.drawn, 4):
                         s.click_state(state)
                     s.wait_lose(s.drawn[:1], s.drawn[1:])
-                back = self.lost_and_back(s, end, [(300, 300)])
-                self.still(s, back, "a tap while the context was lost started a new game")
+                back = lost_and_back(self, s, end, [(300, 300)])
+                still(self, s, back, "a tap while the context was lost started a new game")
                 s.game.click(300, 300)
                 s.wait_start(first=False)
                 s.no_failure()
@@ -160,7 +164,7 @@ class ContextNeverBack(unittest.TestCase):
                    "the build kept for offline play", 120)
         site.stop()
 
-        page.js(LOSE)
+        self.assertEqual(page.js(LOSE_CONTEXT), "lost")
         wait_until(lambda: "Recarregue a página" in page.message(), "the page's message", 60)
         message = page.message()
         print(f"\nthe page says: {message!r}")
@@ -184,7 +188,7 @@ class ContextNeverBack(unittest.TestCase):
     @staticmethod
     def reloaded(page):
         try:
-            return page.js("return !window.quivaraLosing && document.readyState === 'complete';")
+            return page.js("return !window.quivaraLoseContext && document.readyState === 'complete';")
         except Exception:  # in the middle of the navigation
             return False
 
