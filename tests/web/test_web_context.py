@@ -61,9 +61,10 @@ def lost_and_back(test, s, name, presses_while_lost, mask=None):
     took = time.monotonic() - given_back
     print(f"\n{name}: the frame again {took:.2f} s after the context's return")
     test.assertLessEqual(took, BACK_WITHIN)
-    save(before, f"context-{name}-before")
-    save(lost, f"context-{name}-lost")
-    save(back, f"context-{name}-back")
+    shot = "context-" + name.replace(" ", "-")
+    save(before, shot + "-before")
+    save(lost, shot + "-lost")
+    save(back, shot + "-back")
     return back
 
 
