@@ -268,8 +268,10 @@ class HiddenAndShown(unittest.TestCase):
         s.game.click(300, 300)
         s.wait_memorise()
         timers = self.hidden_for(s, 3)
-        # The pause's end is still its end: at most its one timer ran while hidden.
-        self.assertLessEqual(len(timers), 1, f"timers run while hidden: {timers}")
+        # The pause's end is still its end: the timers that ran while hidden waited for it
+        # (once, or once more for the last fraction of a millisecond), and for nothing else.
+        self.assertLessEqual(len(timers), 2, f"timers run while hidden: {timers}")
+        self.assertLessEqual(sum(timers), 2000, f"timers run while hidden: {timers}")
         shot = s.wait_memorise(prompt=True)
         self.assertGreater(prompt_ink(shot), 150)
         s.game.click(300, 300)
