@@ -189,7 +189,8 @@ class ContextNeverBack(unittest.TestCase):
     @staticmethod
     def reloaded(page):
         try:
-            return page.js("return !window.quivaraLoseContext && document.readyState === 'complete';")
+            return page.js("return !window.quivaraLoseContext && "
+                           "document.readyState === 'complete';")
         except Exception:  # in the middle of the navigation
             return False
 
