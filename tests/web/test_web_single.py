@@ -2,7 +2,8 @@
 stick: alone in a folder of its own, with no server at all. In Chromium it plays a won game by
 mouse, and the DevTools protocol's Network domain sees no request but the file itself and data:
 addresses; on a 390x844 phone it fits and zooms as the hosted page does, and plays a lost game
-by taps. A copy cut short says so. The web zip holds it at its top. The hosted page opened from
+by taps. Served beside the hosted page, it asks for nothing more and registers no worker. A
+copy cut short says so. The web zip holds it at its top. The hosted page opened from
 a disk says at once, before any fetch, that it needs a server and where to play instead; never
 that a file broke off."""
 
@@ -14,8 +15,8 @@ import zipfile
 from support.session import SCREEN_PREFIX, SCREENS, not_drawn, save, wait_until
 import test_web_phone_fit
 from touch_page import PHONE, TouchSession
-from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, open_page, single_file_alone,
-                        unittest, web_main)
+from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, open_page, served,
+                        single_file_alone, unittest, web_main)
 
 # The hosted page's message from a disk, line by line.
 FROM_A_DISK = [
@@ -60,6 +61,23 @@ class SingleFile(unittest.TestCase):
         self.assertIn(site.url("quivara.html"), asked, "the Network domain saw not even the page")
         self.assertEqual([url for url in asked if not url.startswith("data:")],
                          [site.url("quivara.html")], "the page asked for something outside it")
+
+    def test_served_beside_the_page_it_still_asks_for_nothing(self):
+        # On a server, beside the hosted page and its service worker: it registers no worker,
+        # which would fetch and keep the whole hosted build.
+        site = served(self)
+        s = WebSession(self, site=site, path="quivara.html", network=True)
+        s.wait_start()
+        wait_until(lambda: s.page.js("return document.readyState === 'complete';"),
+                   "the page's load", LEAST_WAIT)
+        # The hosted page registers its worker the moment after this (offline.js).
+        time.sleep(1)
+        self.assertEqual([url for url in s.page.requests() if not url.startswith("data:")],
+                         [site.url("quivara.html")])
+        self.assertEqual(s.page.js("return navigator.serviceWorker.getRegistrations()"
+                                   ".then(function (r) { return r.length; });"), 0,
+                         "it registered a worker")
+        s.no_failure()
 
     def test_a_lost_game_by_taps_on_a_phone(self):
         s = TouchSession(self, site=single_file_alone(self), path="quivara.html")
