@@ -90,9 +90,9 @@
     });
   }
 
-  // A file inside the page, as fetch would give it. The page comes from a disk: a block that
-  // is missing or short is a copy that was cut off, and it says so.
-  var TYPES = {"quivara.wasm": "application/wasm", "quivara.js": "text/javascript"};
+  // A file inside the page, as fetch would give it, with no type: the wasm is compiled whole
+  // (compileWasm), which leaves the page no long task when every byte is there at once. The
+  // page comes from a disk: a block that is missing or short is a copy that was cut off.
   function cutOff(name) {
     return "o quivara.html está incompleto (a cópia dele foi interrompida?): falta parte " +
            "do arquivo " + name + ", que vem dentro dele";
@@ -112,8 +112,7 @@
     if (expected[name] > 0 && bytes.length !== expected[name]) {
       throw new Error(cutOff(name));
     }
-    return new Response(bytes, {headers: {"Content-Type": TYPES[name] ||
-                                                          "application/octet-stream"}});
+    return new Response(bytes);
   }
 
   function fetchFile(name) {
@@ -133,7 +132,7 @@
   }
 
   // Compiled while it downloads where the server says what it is (application/wasm); other
-  // servers' copies are compiled once they are all there.
+  // servers' copies, and the page's own, are compiled once they are all there.
   function compileWasm(response) {
     var type = response.headers.get("Content-Type") || "";
     if (typeof WebAssembly.compileStreaming === "function" &&
