@@ -23,7 +23,6 @@ stops the build and leaves no page.
 """
 
 import base64
-
 import os
 import re
 import sys
