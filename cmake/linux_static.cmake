@@ -14,6 +14,14 @@ if(NOT QUIVARA_LINUX_LIBRARIES OR NOT EXISTS "${QUIVARA_LINUX_LIBRARIES}/built")
         "third_party/build-linux prints (now: '${QUIVARA_LINUX_LIBRARIES}')")
 endif()
 set(QUIVARA_LINUX_ROOT "${QUIVARA_LINUX_LIBRARIES}/root")
+# CMake splits pkg-config's answers at spaces, and the compilers' scripts below quote paths in
+# single quotes.
+foreach(path "${QUIVARA_LINUX_LIBRARIES}" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+    if(path MATCHES "[ ']")
+        message(FATAL_ERROR "quivara: the portable Linux build needs paths without spaces or "
+            "quotes, not '${path}' (the libraries' folder is under XDG_CACHE_HOME)")
+    endif()
+endforeach()
 
 # The compilers: small scripts in the build folder, made once, by the top project (a
 # try_compile project uses the same ones).
