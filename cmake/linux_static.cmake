@@ -23,8 +23,8 @@ foreach(path "${QUIVARA_LINUX_LIBRARIES}" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_
     endif()
 endforeach()
 
-# The compilers: small scripts in the build folder, made once, by the top project (a
-# try_compile project uses the same ones).
+# The compilers: small scripts in the build folder, written by the top project at each configure
+# (a try_compile project uses the same ones).
 get_property(quivara_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT quivara_in_try_compile)
     set(QUIVARA_LINUX_TOOLS "${CMAKE_BINARY_DIR}/linux-tools")
@@ -57,11 +57,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The host's pkg-config reads the tree's .pc files, and names their folders as the host sees
 # them; the tree's system folders it leaves out, as the compiler searches them anyway (and a
 # -isystem of /usr/include would break the C++ headers' #include_next).
-set(ENV{PKG_CONFIG_LIBDIR} "${QUIVARA_LINUX_ROOT}/opt/quivara/lib/pkgconfig:${QUIVARA_LINUX_ROOT}/usr/lib/x86_64-linux-gnu/pkgconfig:${QUIVARA_LINUX_ROOT}/usr/share/pkgconfig")
+set(quivara_lib "${QUIVARA_LINUX_ROOT}/usr/lib")
+string(JOIN ":" quivara_pc "${QUIVARA_LINUX_ROOT}/opt/quivara/lib/pkgconfig"
+    "${quivara_lib}/x86_64-linux-gnu/pkgconfig" "${QUIVARA_LINUX_ROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${quivara_pc}")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${QUIVARA_LINUX_ROOT}")
 set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} "${QUIVARA_LINUX_ROOT}/usr/include")
-set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH} "${QUIVARA_LINUX_ROOT}/usr/lib/x86_64-linux-gnu:${QUIVARA_LINUX_ROOT}/usr/lib")
+set(ENV{PKG_CONFIG_SYSTEM_LIBRARY_PATH} "${quivara_lib}/x86_64-linux-gnu:${quivara_lib}")
 
 # libstdc++ and libgcc inside the game; a shared library that the game does not call (Allegro's
 # list names GLU, GLX and Xext too) is left out.

@@ -29,7 +29,7 @@ from support.processes import MUST_HAPPEN  # noqa: E402
 from support.session import SOURCE  # noqa: E402
 
 __all__ = ["DEB", "LEAST_VERSIONS", "NEEDED", "OUT", "SKIPPED", "SOURCE", "TARBALL", "TREE",
-           "VERSION", "Chroot", "depends", "linux_main", "run", "unittest"]
+           "VERSION", "Chroot", "depends", "linux_main", "meets", "run", "unittest"]
 
 # The status ctest takes as "skipped" (SKIP_RETURN_CODE in tests/linux/CMakeLists.txt).
 SKIPPED = 77
@@ -70,6 +70,12 @@ def run(argv, timeout=600, **kw):
     done = subprocess.run(argv, capture_output=True, text=True, timeout=timeout,
                           stdin=subprocess.DEVNULL, **kw)
     return done.returncode, done.stdout, done.stderr
+
+
+def meets(version, relation, wanted):
+    """Whether a package version stands in that relation to another, as dpkg compares them."""
+    return subprocess.run(["dpkg", "--compare-versions", version, relation, wanted],
+                          timeout=60).returncode == 0
 
 
 def depends(deb=DEB):

@@ -14,7 +14,8 @@ import time
 
 import numpy as np
 
-from linux_common import DEB, LEAST_VERSIONS, TARBALL, Chroot, depends, linux_main, unittest
+from linux_common import (DEB, LEAST_VERSIONS, TARBALL, Chroot, depends, linux_main, meets,
+                          unittest)
 from support.game import Game
 from support.game_lists import STATE_NAMES
 from support.session import (BINARY, P, ROOT, START_TEXT, draw_at, memorise_expected,
@@ -160,10 +161,9 @@ class OnDebian(unittest.TestCase):
         for line in versions.splitlines():
             package, version = line.split()
             with self.subTest(package=package):
-                status = os.system(f"dpkg --compare-versions '{version}' ge "
-                                   f"'{LEAST_VERSIONS[package]}'")
-                self.assertEqual(status, 0, f"{package} {version} is older than the least "
-                                 f"version held, {LEAST_VERSIONS[package]}")
+                self.assertTrue(meets(version, "ge", LEAST_VERSIONS[package]),
+                                f"{package} {version} is older than the least version held, "
+                                f"{LEAST_VERSIONS[package]}")
         shown = self.plays(copy, ["/usr/games/quivara"], "deb")
         self.fails_without_a_file(copy, ["/usr/games/quivara"], "/usr/share/quivara")
         self.say(copy, f"apt installed the package and {len(installed) - 1} others; "

@@ -7,17 +7,12 @@ import filecmp
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tarfile
 import tempfile
 
-from linux_common import DEB, LEAST_VERSIONS, TARBALL, depends, linux_main, run, unittest
-
-
-def meets(version, relation, wanted):
-    return subprocess.run(["dpkg", "--compare-versions", version, relation, wanted]).returncode \
-        == 0
+from linux_common import (DEB, LEAST_VERSIONS, TARBALL, depends, linux_main, meets, run,
+                          unittest)
 
 
 class Package(unittest.TestCase):
