@@ -1,6 +1,7 @@
-// bench_font_check [runs]: what start-up's font check costs, on img/SHOWG.ttf in the working
-// directory: the whole check (both sizes, every character of the game's texts), timed `runs`
-// times (default 50) with the monotonic clock; prints one duration in microseconds a line.
+// bench_font_check [runs] [font]: what start-up's font check costs, on img/SHOWG.ttf in the
+// working directory or the font given: the whole check (every text of the game where its
+// screen draws it, both sizes), as start-up makes it, timed `runs` times (default 50) with the
+// monotonic clock; prints one duration in microseconds a line.
 #include "font_check.h"
 #include "game_texts.h"
 #include "open_file.h"
@@ -12,18 +13,20 @@
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 50;
+    const char* path = argc > 2 ? argv[2] : "img/SHOWG.ttf";
     std::vector<unsigned char> font;
-    if (!readGameFile("img/SHOWG.ttf", font)) {
-        std::fprintf(stderr, "bench_font_check: could not read img/SHOWG.ttf\n");
+    if (!readGameFile(path, font)) {
+        std::fprintf(stderr, "bench_font_check: could not read %s\n", path);
         return 1;
     }
-    const int sizes[] = {kSmallFontSize, kLargeFontSize};
     for (int i = 0; i < runs; ++i) {
         auto started = std::chrono::steady_clock::now();
-        bool sound = fontDrawsCharacters(font.data(), font.size(), gameTextCharacters(), sizes, 2);
+        // The window's 600 x 600 pixels.
+        bool sound =
+            checkFont(font.data(), font.size(), gameTextsAsDrawn(), 600, 600) == FontVerdict::Sound;
         auto took = std::chrono::steady_clock::now() - started;
         if (!sound) {
-            std::fprintf(stderr, "bench_font_check: img/SHOWG.ttf fails the check\n");
+            std::fprintf(stderr, "bench_font_check: %s fails the check\n", path);
             return 1;
         }
         std::printf("%.1f\n", std::chrono::duration<double, std::micro>(took).count());

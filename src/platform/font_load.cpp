@@ -3,6 +3,7 @@
 #include "font_check.h"
 #include "game_files.h"
 #include "game_texts.h"
+#include "game_window.h"
 #include "open_file.h"
 
 #include <allegro5/allegro_ttf.h>
@@ -79,9 +80,9 @@ ALLEGRO_FONT* fontAt(int size, FontReader& reader) {
 
 bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large) {
     small = large = nullptr;
-    const int sizes[] = {kSmallFontSize, kLargeFontSize};
     if (!readGameFile(kFontPath, fontBytes) ||
-        !fontDrawsCharacters(fontBytes.data(), fontBytes.size(), gameTextCharacters(), sizes, 2)) {
+        checkFont(fontBytes.data(), fontBytes.size(), gameTextsAsDrawn(), kWindowWidth,
+                  kWindowHeight) != FontVerdict::Sound) {
         fontBytes = std::vector<unsigned char>();
         return false;
     }

@@ -1,176 +1,204 @@
-// Hostile fonts, made here from the shipped one: the game's check refuses each before Allegro
-// is given it, and lets the shipped font through. The characters checked are those of every
-// text the game draws.
+// Hostile fonts, made here from the shipped one: the game's check refuses each, by its own rule,
+// before Allegro is given it, and lets the shipped font and harmless variants of it through.
+// The texts checked are those the screens draw, where they draw them.
 #include "font_check.h"
+#include "font_files.h"
 #include "game_texts.h"
-#include "picture_files.h"
+#include "truetype_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
-// The shipped font, which every hostile font below is made from.
-Bytes shippedFont() {
-    std::ifstream in("img/SHOWG.ttf", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+FontVerdict verdictOf(const Bytes& font, std::vector<TextInk>* inks = nullptr, int width = 600,
+                      int height = 600) {
+    return checkFont(font.data(), font.size(), gameTextsAsDrawn(), width, height, inks);
 }
 
-std::uint16_t bigEndian16(const Bytes& bytes, std::size_t at) {
-    return std::uint16_t(bytes[at] << 8 | bytes[at + 1]);
-}
-
-// Where a table's entry lies in the font's table directory, or 0.
-std::size_t tableEntry(const Bytes& font, const char* tag) {
-    int tables = bigEndian16(font, 4);
-    for (int i = 0; i < tables; ++i) {
-        std::size_t entry = 12 + 16 * std::size_t(i);
-        if (std::memcmp(font.data() + entry, tag, 4) == 0) {
-            return entry;
-        }
+#define SKIP_WITHOUT_THE_SHIPPED_FONT()                                                            \
+    if (shippedFont().empty()) {                                                                   \
+        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";                            \
     }
-    return 0;
-}
-
-std::size_t tableAt(const Bytes& font, const char* tag) {
-    return bigEndian(font, tableEntry(font, tag) + 8);
-}
-
-std::size_t tableLength(const Bytes& font, const char* tag) {
-    return bigEndian(font, tableEntry(font, tag) + 12);
-}
-
-Bytes withUnitsPerEm(int units) {
-    Bytes font = shippedFont();
-    std::size_t head = tableAt(font, "head");
-    font[head + 18] = static_cast<unsigned char>(units >> 8);
-    font[head + 19] = static_cast<unsigned char>(units);
-    return font;
-}
-
-Bytes unitsPerEm16() {
-    return withUnitsPerEm(16);
-}
-
-Bytes unitsPerEm62() {
-    return withUnitsPerEm(62);
-}
-
-// Every offset of `loca` 0: every glyph is empty.
-Bytes everyGlyphEmpty() {
-    Bytes font = shippedFont();
-    std::size_t loca = tableAt(font, "loca");
-    std::fill(font.begin() + long(loca), font.begin() + long(loca + tableLength(font, "loca")), 0);
-    return font;
-}
-
-Bytes glyfRandom() {
-    Bytes font = shippedFont();
-    std::size_t glyf = tableAt(font, "glyf");
-    std::mt19937 random(25);
-    for (std::size_t i = 0; i < tableLength(font, "glyf"); ++i) {
-        font[glyf + i] = static_cast<unsigned char>(random());
-    }
-    return font;
-}
-
-Bytes cutAt(std::size_t size) {
-    Bytes font = shippedFont();
-    font.resize(size);
-    return font;
-}
-
-Bytes cutAt3000() {
-    return cutAt(3000);
-}
-
-Bytes cutAt20000() {
-    return cutAt(20000);
-}
-
-// The table's entry taken out of the directory; the tables stay where they are.
-Bytes without(const char* tag) {
-    Bytes font = shippedFont();
-    std::size_t entry = tableEntry(font, tag);
-    int tables = bigEndian16(font, 4);
-    std::size_t end = 12 + 16 * std::size_t(tables);
-    std::copy(font.begin() + long(entry + 16), font.begin() + long(end),
-              font.begin() + long(entry));
-    std::fill(font.begin() + long(end - 16), font.begin() + long(end), 0);
-    font[4] = static_cast<unsigned char>((tables - 1) >> 8);
-    font[5] = static_cast<unsigned char>(tables - 1);
-    return font;
-}
-
-Bytes withoutCmap() {
-    return without("cmap");
-}
-
-Bytes withoutPost() {
-    return without("post");
-}
-
-struct HostileFont {
-    const char* what;
-    Bytes (*make)();
-};
-
-const HostileFont kHostileFonts[] = {
-    {"unitsPerEm 16", unitsPerEm16},
-    {"unitsPerEm 62", unitsPerEm62},
-    {"every glyph empty", everyGlyphEmpty},
-    {"glyf random", glyfRandom},
-    {"cut at 3,000 bytes", cutAt3000},
-    {"cut at 20,000 bytes", cutAt20000},
-    {"no cmap", withoutCmap},
-    {"no post", withoutPost},
-};
-
-const int kFontSizes[] = {kSmallFontSize, kLargeFontSize};
-
-bool fontDrawsTheGame(const Bytes& font) {
-    return fontDrawsCharacters(font.data(), font.size(), gameTextCharacters(), kFontSizes, 2);
-}
 
 } // namespace
 
-TEST(HostileFonts, TheShippedFontDrawsEveryTextOfTheGame) {
-    Bytes font = shippedFont();
-    if (font.empty()) {
-        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";
-    }
-    EXPECT_TRUE(fontDrawsTheGame(font));
-    // An em four times smaller than the shipped one's still leaves every glyph well inside
-    // the window.
-    EXPECT_TRUE(fontDrawsTheGame(withUnitsPerEm(250)));
-}
-
-TEST(HostileFonts, AreRefused) {
-    if (shippedFont().empty()) {
-        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";
-    }
-    for (const HostileFont& font : kHostileFonts) {
+TEST(HostileFonts, AreRefusedEachByItsRule) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    for (const FontCase& font : kHostileFonts) {
         SCOPED_TRACE(font.what);
-        EXPECT_FALSE(fontDrawsTheGame(font.make()));
+        Bytes bytes = font.make();
+        // As the game reads it: no font file is larger than 2 MiB.
+        EXPECT_LE(bytes.size(), 2u * 1024 * 1024);
+        EXPECT_STREQ(verdictName(verdictOf(bytes)), verdictName(font.verdict));
     }
 }
 
-// The characters come from the texts themselves: each text's, the names' and the digits'.
-TEST(HostileFonts, TheCheckedCharactersAreThoseOfEveryText) {
-    std::string characters = gameTextCharacters();
-    for (std::string text :
-         {std::string(kStartPrompt), std::string(kMemorizeHeading), std::string(kContinuePrompt),
-          std::string(kPlayAgainPrompt), std::string("0123456789"),
-          std::string("Rio Grande do Sul"), std::string("Amapa")}) {
-        for (char character : text) {
-            EXPECT_NE(characters.find(character), std::string::npos) << character << " of " << text;
+// The harmless fonts draw the texts where the shipped one does, all but the one whose em is
+// twice as large, whose texts are half as large; the one at every bound lays 64 copies of each
+// outline over each other, which darkens the faintest pixels at the edges into ink.
+TEST(HarmlessFonts, ShowEveryTextWhereTheShippedFontDoes) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    std::vector<TextInk> shipped;
+    ASSERT_EQ(verdictOf(shippedFont(), &shipped), FontVerdict::Sound);
+    for (const FontCase& font : kHarmlessFonts) {
+        SCOPED_TRACE(font.what);
+        std::vector<TextInk> inks;
+        ASSERT_STREQ(verdictName(verdictOf(font.make(), &inks)), "sound");
+        ASSERT_EQ(inks.size(), shipped.size());
+        for (std::size_t i = 0; i < inks.size(); ++i) {
+            SCOPED_TRACE(gameTextsAsDrawn()[i].text);
+            if (std::string(font.what) == "unitsPerEm 2048") {
+                EXPECT_LT(inks[i].right - inks[i].left, shipped[i].right - shipped[i].left);
+                continue;
+            }
+            long edge = std::string(font.what) == "a font at every bound" ? 1 : 0;
+            EXPECT_LE(std::abs(inks[i].left - shipped[i].left), edge);
+            EXPECT_LE(std::abs(inks[i].top - shipped[i].top), edge);
+            EXPECT_LE(std::abs(inks[i].right - shipped[i].right), edge);
+            EXPECT_LE(std::abs(inks[i].bottom - shipped[i].bottom), edge);
         }
     }
-    EXPECT_EQ(characters.find('!'), characters.rfind('!'));
+}
+
+// The ink rule to the pixel: the play-again prompt's descenders reach the window's last row,
+// and a window one row shorter leaves them out.
+TEST(HostileFonts, TheShippedFontsLowestInkIsTheWindowsLastRow) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    std::vector<TextInk> inks;
+    ASSERT_EQ(verdictOf(shippedFont(), &inks), FontVerdict::Sound);
+    long lowest = 0;
+    for (const TextInk& ink : inks) {
+        lowest = std::max(lowest, ink.bottom);
+    }
+    EXPECT_EQ(lowest, 600);
+    EXPECT_EQ(verdictOf(shippedFont(), nullptr, 600, 599), FontVerdict::TextOffWindow);
+}
+
+// The reader of the tables: what is not a plain TrueType font, or not whole, is seen before
+// FreeType opens it.
+TEST(TrueTypeTables, RefuseWhatIsNoPlainTrueTypeFont) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    Bytes shipped = shippedFont();
+    std::vector<FontTable> tables = fontTables(shipped);
+    std::vector<FontTable> tooMany = tables;
+    while (tooMany.size() <= std::size_t(kMostTables)) {
+        tooMany.push_back({"Qv" + std::to_string(tooMany.size() % 100), Bytes(4)});
+    }
+    std::vector<FontTable> twice = tables;
+    twice.push_back(tables.front());
+    Bytes cffNamed = fontOf(tables);
+    std::copy_n("OTTO", 4, cffNamed.begin());
+    const struct {
+        const char* what;
+        Bytes font;
+        FontFault fault;
+    } cases[] = {
+        {"the shipped font", shipped, FontFault::None},
+        {"its tables again, in a file of our own", fontOf(tables), FontFault::None},
+        {"the version 'true'", fontOf(tables, 0x74727565), FontFault::None},
+        {"WOFF", woffWithZeros(shipped, 1), FontFault::NotTrueType},
+        {"OTTO", cffNamed, FontFault::NotTrueType},
+        {"version 2.0", fontOf(tables, 0x00020000), FontFault::NotTrueType},
+        {"eleven bytes", Bytes(shipped.begin(), shipped.begin() + 11), FontFault::NotTrueType},
+        {"a table past the end", Bytes(shipped.begin(), shipped.end() - 1),
+         FontFault::TableOutside},
+        {"a directory past the end", Bytes(shipped.begin(), shipped.begin() + 100),
+         FontFault::TableOutside},
+        {"65 tables", fontOf(tooMany), FontFault::TooManyTables},
+        {"a table twice", fontOf(twice), FontFault::TableTwice},
+    };
+    for (const auto& font : cases) {
+        SCOPED_TRACE(font.what);
+        TrueTypeFont read;
+        EXPECT_EQ(int(readTrueTypeFont(font.font.data(), font.font.size(), read)), int(font.fault));
+    }
+    for (const char* tag : {"glyf", "loca", "head", "maxp", "hhea", "hmtx", "cmap", "post"}) {
+        SCOPED_TRACE(tag);
+        std::vector<FontTable> without = tables;
+        without.erase(std::find_if(without.begin(), without.end(),
+                                   [tag](const FontTable& table) { return table.tag == tag; }));
+        Bytes font = fontOf(without);
+        TrueTypeFont read;
+        EXPECT_EQ(int(readTrueTypeFont(font.data(), font.size(), read)),
+                  int(FontFault::TableMissing));
+    }
+}
+
+// Each needed glyph's cost, walked over the glyf table's bytes: a limit passed is named, and
+// a glyph within them all costs what its components add up to.
+TEST(TrueTypeTables, WalkEachGlyphsComponentsWithinTheLimits) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    const struct {
+        const char* what;
+        Bytes font;
+        GlyphFault fault;
+        // When within the limits: the references, the levels, and how many times the
+        // outline is loaded.
+        int components, depth, copies;
+    } cases[] = {
+        {"the shipped font", shippedFont(), GlyphFault::None, 0, 0, 1},
+        {"three deep", compositesDeep(3, 1, true), GlyphFault::None, 3, 3, 1},
+        {"eight deep", compositesDeep(8, 1, true), GlyphFault::None, 8, 8, 1},
+        {"nine deep", compositesDeep(9, 1, true), GlyphFault::TooDeep, 0, 0, 0},
+        {"64 components", compositesDeep(1, 64, true), GlyphFault::None, 64, 1, 64},
+        {"65 components", compositesDeep(1, 65, true), GlyphFault::TooManyComponents, 0, 0, 0},
+        {"7 of 7 components", compositesDeep(2, 7, true), GlyphFault::None, 56, 2, 49},
+        {"five deep, 60 a level, empty below", compositesDeep(5, 60, false),
+         GlyphFault::TooManyComponents, 0, 0, 0},
+        {"five deep, 60 a level", compositesDeep(5, 60, true), GlyphFault::TooManyComponents, 0, 0,
+         0},
+    };
+    Bytes shipped = shippedFont();
+    unsigned c = glyphOf(shipped, 'C');
+    TrueTypeFont original;
+    ASSERT_EQ(readTrueTypeFont(shipped.data(), shipped.size(), original), FontFault::None);
+    GlyphCost own;
+    ASSERT_EQ(glyphCost(original, c, kGlyphLimits, own), GlyphFault::None);
+    EXPECT_GT(own.points, 10);
+    for (const auto& font : cases) {
+        SCOPED_TRACE(font.what);
+        TrueTypeFont read;
+        ASSERT_EQ(readTrueTypeFont(font.font.data(), font.font.size(), read), FontFault::None);
+        GlyphCost cost;
+        EXPECT_EQ(int(glyphCost(read, c, kGlyphLimits, cost)), int(font.fault));
+        if (font.fault == GlyphFault::None) {
+            EXPECT_EQ(cost.components, font.components);
+            EXPECT_EQ(cost.depth, font.depth);
+            EXPECT_EQ(cost.points, own.points * font.copies);
+        } else {
+            // Stopped at the first limit passed, so that the walk itself stays cheap.
+            EXPECT_LE(cost.components, kGlyphLimits.components + 1);
+        }
+    }
+    TrueTypeFont read = original;
+    GlyphCost cost;
+    EXPECT_EQ(glyphCost(read, unsigned(read.glyphCount), kGlyphLimits, cost), GlyphFault::BadIndex);
+}
+
+// What the screens draw, where the game's screens draw it: the check sees every text there.
+TEST(GameTexts, AreCheckedWhereTheScreensDrawThem) {
+    std::vector<PlacedText> texts = gameTextsAsDrawn();
+    auto has = [&texts](const char* text, int size, int x, int y) {
+        return std::any_of(texts.begin(), texts.end(), [&](const PlacedText& placed) {
+            return placed.text == text && placed.fontSize == size && placed.x == x && placed.y == y;
+        });
+    };
+    EXPECT_TRUE(has("Clique para jogar!", 26, 185, 20));
+    EXPECT_TRUE(has("A lista de estados para memorizar eh:", 26, 50, 20));
+    for (int y : {100, 180, 260, 340, 420}) {
+        for (const char* name : {"Roraima", "Rio Grande do Norte", "Rio Grande do Sul"}) {
+            EXPECT_TRUE(has(name, 40, 100, y)) << name << " at " << y;
+        }
+    }
+    EXPECT_TRUE(has("Clique para continuar", 26, 150, 500));
+    // At most the fourth error and the fifth hit.
+    EXPECT_TRUE(has("0", 26, 113, 465));
+    EXPECT_TRUE(has("4", 26, 113, 465));
+    EXPECT_FALSE(has("5", 26, 113, 465));
+    EXPECT_TRUE(has("5", 26, 113, 501));
+    EXPECT_FALSE(has("6", 26, 113, 501));
+    EXPECT_TRUE(has("Clique para jogar novamente!", 26, 113, 565));
 }

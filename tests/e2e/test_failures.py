@@ -1,15 +1,17 @@
-"""Start-up failures: img/ or some of its files missing or damaged, pictures that cannot become
-textures, and no display to open. Each ends the game with status 1 and its message on stderr
-alone. In the sanitizer build (label sanitized) the same runs have the leak check on: stderr
-holding the message alone means no sanitizer report either."""
+"""Start-up failures: img/ or some of its files missing or damaged, hostile fonts, pictures that
+cannot become textures, and no display to open. Each ends the game with status 1 and its message
+on stderr alone; the harmless fonts play as the shipped one does. In the sanitizer build (label
+sanitized) the same runs have the leak check on: stderr holding the message alone means no
+sanitizer report either."""
 
 import glob
 import math
 import os
-import random
+import re
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -17,8 +19,12 @@ import zlib
 
 from support.game import Game
 from support.game_lists import GAME_FILES
-from support.processes import run_quiet
-from support.session import BINARY, P, ROOT, SOURCE, sanitized, start_expected, start_mask
+from support.processes import run_quiet, sanitizer_runtime
+from support.session import (BINARY, P, POINTS, ROOT, SANITIZED, SANITIZER_ENV, SECOND,
+                             SOURCE, TIME_SHIM, draw_at,
+                             end_mask, map_expected, map_mask, memorise_expected, memorise_mask,
+                             prompt_ink, sanitized, shows, start_expected, start_mask,
+                             win_expected)
 from support.xvfb import Xvfb
 
 # Every file the game reads, in the order it reads them.
@@ -32,6 +38,10 @@ TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
 PROGRESSIVE_JPEG = os.environ.get("QUIVARA_PROGRESSIVE_JPEG",
                                   os.path.join(SOURCE, "build", "tests", "decode",
                                                "progressive_jpeg"))
+# Writes the hostile and harmless fonts made from the shipped one (tests/decode/font_files.cpp).
+WRITE_FONTS = os.environ.get("QUIVARA_WRITE_FONTS",
+                             os.path.join(SOURCE, "build", "tests", "decode", "write_fonts"))
+FONT = "img/SHOWG.ttf"
 # In `replaced`: a FIFO in place of the file, which no one ever writes.
 FIFO = object()
 # The largest file of the game that is read at all (src/decode/open_file.h).
@@ -47,33 +57,75 @@ def run_game(folder, env=None, preload=()):
         return status, game.stdout_text(), game.stderr_text().splitlines()
 
 
-def wait_with_peak(game, timeout=60):
+# What starts a game whose peak resident memory is measured. A child's peak starts at its
+# parent's (the kernel carries the high-water mark over fork and exec), and this test's own
+# outgrows the game's once it has compared a few screenshots: so a Python of a few MB goes
+# between, forks the game, and writes the game's peak as wait4 gives it to the file named.
+MEASURED = r"""
+import os, sys
+report, preload, *argv = sys.argv[1:]
+if preload:
+    os.environ["LD_PRELOAD"] = preload
+pid = os.fork()
+if pid == 0:
+    try:
+        os.execv(argv[0], argv)
+    finally:
+        os._exit(127)
+_, status, usage = os.wait4(pid, 0)
+with open(report, "w") as f:
+    f.write(str(usage.ru_maxrss))
+if os.WIFSIGNALED(status):
+    os.kill(os.getpid(), os.WTERMSIG(status))
+sys.exit(os.WEXITSTATUS(status))
+"""
+
+
+def measured_game(x, folder, env=None, preload=()):
+    """The game started in `folder` through MEASURED; wait_with_peak gives its peak."""
+    env, preload = sanitized(env, preload)
+    libs = [os.path.abspath(p) for p in preload]
+    runtime = sanitizer_runtime(BINARY)
+    if libs and runtime:
+        libs.insert(0, runtime)
+    handle, report = tempfile.mkstemp(prefix="quivara-peak-")
+    os.close(handle)
+    game = Game(x, sys.executable, cwd=folder, env=env,
+                args=["-c", MEASURED, report, ":".join(libs), BINARY])
+    game.peak_report = report
+    return game
+
+
+def wait_with_peak(game):
     """Waits for the game to end: (exit status, its peak resident memory in kB)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        pid, status, usage = os.wait4(game.proc.pid, os.WNOHANG)
-        if pid == game.proc.pid:
-            game.proc.returncode = game.status = os.waitstatus_to_exitcode(status)
-            return game.status, usage.ru_maxrss
-        time.sleep(0.02)
-    game.fail(f"the game did not end within {timeout} s")
+    status = game.wait_exit()
+    with open(game.peak_report) as f:
+        peak = int(f.read())
+    os.remove(game.peak_report)
+    return status, peak
 
 
 def run_game_peak(folder):
     """(status, stdout, stderr lines, peak RSS in kB) of the game started in `folder`."""
-    env, preload = sanitized()
+    status, out, err, peak, _ = run_game_timed(folder)
+    return status, out, err, peak
+
+
+def run_game_timed(folder):
+    """run_game_peak's answer and the seconds from the game's start to its end."""
     with Xvfb() as x:
-        game = Game(x, BINARY, cwd=folder, env=env, preload=preload)
+        started = time.monotonic()
+        game = measured_game(x, folder)
         status, peak = wait_with_peak(game)
-        return status, game.stdout_text(), game.stderr_text().splitlines(), peak
+        took = time.monotonic() - started
+        return status, game.stdout_text(), game.stderr_text().splitlines(), peak, took
 
 
 def normal_peak_kb():
     """The peak resident memory of the game that starts with every file sound, once its first
     start screen shows, closed there."""
-    env, preload = sanitized()
     with Xvfb() as x:
-        game = Game(x, BINARY, cwd=ROOT, env=env, preload=preload)
+        game = measured_game(x, ROOT)
         start, mask = start_expected(), start_mask()
         game.wait_screen(lambda s: P.match(s, start, mask) >= 0.97, "the first start screen",
                          timeout=60)
@@ -83,35 +135,47 @@ def normal_peak_kb():
         return peak
 
 
-def font_tables(data):
-    """{tag: (directory entry's offset, table offset, length)} of a TrueType file."""
-    count = struct.unpack(">H", data[4:6])[0]
-    tables = {}
-    for i in range(count):
-        entry = 12 + 16 * i
-        tag, _, offset, length = struct.unpack(">4sIII", data[entry:entry + 16])
-        tables[tag.decode()] = (entry, offset, length)
-    return tables
+def play_a_won_game(folder):
+    """Plays one game in `folder` to the win screen and back to the start screen: (seconds
+    from the game's start to its first start screen, the peak resident memory in kB over every
+    screen)."""
+    drawn = draw_at(SECOND)
+    with Xvfb() as x:
+        started = time.monotonic()
+        game = measured_game(x, folder, {"QUIVARA_TEST_TIME": str(SECOND)}, (TIME_SHIM,))
+        game.wait_screen(shows(start_expected(), start_mask()), "the first start screen")
+        to_start = time.monotonic() - started
+        game.click(300, 300)
+        names = shows(memorise_expected(), memorise_mask(drawn))
+        game.wait_screen(lambda shot: names(shot) and prompt_ink(shot) > 150,
+                         "the names with the prompt")
+        game.click(300, 300)
+        game.wait_screen(shows(map_expected(), map_mask()), "the map")
+        for state in drawn:
+            game.click(*POINTS[state])
+        game.wait_screen(shows(win_expected(drawn), end_mask()), "the win screen")
+        game.click(300, 300)
+        game.wait_screen(shows(start_expected(), start_mask(first=False)), "the next start screen")
+        game.close()
+        status, peak = wait_with_peak(game)
+        assert status == 0, status
+        return to_start, peak
 
 
-def font_units_per_em(data, units):
-    _, head, _ = font_tables(data)["head"]
-    return data[:head + 18] + struct.pack(">H", units) + data[head + 20:]
-
-
-def font_table_filled(data, tag, fill):
-    """The table's bytes replaced by fill(length)."""
-    _, at, length = font_tables(data)[tag]
-    return data[:at] + fill(length) + data[at + length:]
-
-
-def font_without(data, tag):
-    """The table's entry taken out of the directory; the tables stay where they are."""
-    count = struct.unpack(">H", data[4:6])[0]
-    entry, _, _ = font_tables(data)[tag]
-    end = 12 + 16 * count
-    directory = data[12:entry] + data[entry + 16:end] + bytes(16)
-    return data[:4] + struct.pack(">H", count - 1) + data[6:12] + directory + data[end:]
+def written_fonts(test, kind):
+    """[(what, bytes)] of the fonts of that kind ("hostile", "harmless") that write_fonts makes
+    from the shipped font."""
+    folder = tempfile.mkdtemp(prefix="quivara-fonts-")
+    test.addCleanup(shutil.rmtree, folder)
+    done = subprocess.run([WRITE_FONTS, folder], cwd=ROOT, capture_output=True, text=True,
+                          check=True)
+    fonts = []
+    for line in done.stdout.splitlines():
+        name, its_kind, what = line.split("\t")
+        if its_kind == kind:
+            with open(os.path.join(folder, name), "rb") as f:
+                fonts.append((what, f.read()))
+    return fonts
 
 
 def scans_appended(progressive, count):
@@ -263,13 +327,12 @@ class Files(unittest.TestCase):
             with open(os.path.join(ROOT, path), "rb") as f:
                 return f.read()
         state, jpeg, font = "img/estados/AC.png", "img/mapaBrasil.jpg", "img/SHOWG.ttf"
-        png, jpg, ttf = original(state), original(jpeg), original(font)
+        png, jpg = original(state), original(jpeg)
         progressive = os.path.join(tempfile.mkdtemp(prefix="quivara-jpeg-"), "progressive.jpg")
         self.addCleanup(shutil.rmtree, os.path.dirname(progressive))
         subprocess.run([PROGRESSIVE_JPEG, os.path.join(ROOT, jpeg), progressive], check=True)
         with open(progressive, "rb") as f:
             progressive = f.read()
-        noise = random.Random(25)
         cases = [
             ("a header claiming 16384 x 16384", state, with_size(png, 16384, 16384)),
             ("one pixel wider than the window", state, with_size(png, 601, 1)),
@@ -282,17 +345,6 @@ class Files(unittest.TestCase):
             ("a JPEG cut short", jpeg, jpg[:len(jpg) // 2]),
             ("a JPEG without its end marker", jpeg, jpg[:-2]),
             ("PNG bytes in a .jpg", jpeg, png),
-            ("a font of unitsPerEm 16", font, font_units_per_em(ttf, 16)),
-            ("a font of unitsPerEm 62", font, font_units_per_em(ttf, 62)),
-            ("a font whose every glyph is empty", font,
-             font_table_filled(ttf, "loca", lambda n: bytes(n))),
-            ("a font whose glyf is random", font,
-             font_table_filled(ttf, "glyf", lambda n: bytes(noise.randrange(256)
-                                                            for _ in range(n)))),
-            ("a font cut at 3,000 bytes", font, ttf[:3000]),
-            ("a font cut at 20,000 bytes", font, ttf[:20000]),
-            ("a font without cmap", font, font_without(ttf, "cmap")),
-            ("a font without post", font, font_without(ttf, "post")),
             ("a progressive JPEG with 1,000 scans appended", jpeg,
              scans_appended(progressive, 1000)),
             ("a progressive JPEG with 400,000 scans appended", jpeg,
@@ -315,6 +367,43 @@ class Files(unittest.TestCase):
                     f"quivara: 1 of the game's 61 files are missing or cannot be read in "
                     f"{folder}:", "  " + path, ADVICE])
                 self.assertLess(peak, normal + 10 * 1024)
+
+    def test_hostile_fonts_are_refused_within_5_s(self):
+        """Each in place of the font: status 1, the font named, within 5 s of the start (where
+        a font that inflates or stalls took from 6 s to minutes) and a peak within 10 MB of a
+        normal start-up's (where it reached up to 2.2 GB)."""
+        normal = normal_peak_kb()
+        for what, data in written_fonts(self, "hostile"):
+            with self.subTest(what):
+                folder = self.folder_without(replaced={FONT: data})
+                status, out, err, peak, took = run_game_timed(folder)
+                print(f"\n{what}: status {status} after {took:.2f} s, peak {peak} kB "
+                      f"({(peak - normal) / 1024:+.1f} MiB over a normal start)")
+                self.assertEqual(status, 1)
+                self.assertEqual(out, "")
+                self.assertEqual(err, [
+                    f"quivara: 1 of the game's 61 files are missing or cannot be read in "
+                    f"{folder}:", "  " + FONT, ADVICE])
+                self.assertLess(took, 5)
+                self.assertLess(peak, normal + 10 * 1024)
+
+    def test_harmless_fonts_play_a_game_within_10_mb_of_the_shipped_font(self):
+        """Each in place of the font: a won game, every screen shown, at a peak within 10 MB of
+        the same game with the shipped font; among them the font at every bound of the check
+        and the one whose hinting runs as long as FreeType lets it."""
+        _, normal = play_a_won_game(self.folder_without())
+        # Under the sanitizers the freed blocks wait in ASan's quarantine instead of being used
+        # again: a font whose glyphs take more loading grows by up to the quarantine's size.
+        allowed = 10 * 1024
+        if SANITIZED:
+            quarantine = re.search(r"quarantine_size_mb=(\d+)", SANITIZER_ENV["ASAN_OPTIONS"])
+            allowed += int(quarantine.group(1)) * 1024
+        for what, data in written_fonts(self, "harmless"):
+            with self.subTest(what):
+                to_start, peak = play_a_won_game(self.folder_without(replaced={FONT: data}))
+                print(f"\n{what}: the start screen after {to_start:.2f} s, peak {peak} kB "
+                      f"({(peak - normal) / 1024:+.1f} MiB over the shipped font's game)")
+                self.assertLess(peak, normal + allowed)
 
     def test_a_header_claiming_16384_squared_costs_under_10_mb(self):
         """The game's peak resident memory with such a file in place of a state picture, over

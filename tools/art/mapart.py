@@ -195,7 +195,7 @@ PALETTE = 256
 
 def premultiplied(arr):
     """The pixels as the game uploads them: each colour times its alpha, in
-    whole levels, as src/screens/picture_upload.cpp computes it."""
+    whole levels, as src/platform/picture_upload.cpp computes it."""
     a = arr[..., 3:].astype(np.uint32)
     return np.concatenate([arr[..., :3] * a // 255, a], axis=-1).astype(np.uint8)
 
