@@ -1,7 +1,8 @@
 """The browser version (build/web, made by scripts/package web) in Debian's headless Chromium:
 the page's load under three conditions, each against two floors measured in the same run, a
 click's latency on the map, idle CPU on the start and map screens, the bytes a player
-downloads, and Lighthouse's view of the page (web_lighthouse.py).
+downloads, Lighthouse's view of the page (web_lighthouse.py), and the single file beside the
+hosted page (web_single.py).
 
 Conditions: no throttling, served as Python's http.server serves (no gzip); and a cheap phone on
 a slow network (the CPU slowed 4 times, "Fast 3G": 1.6 Mbit/s down, 150 ms round trip, the cache
@@ -24,6 +25,7 @@ from web_hooks import HOOKS, latency, load_figures, settled, start_screen
 from web_lighthouse import lighthouse_rows
 from web_pages import WEB, WEB_BUILD, floor_page, static_page
 from web_server import GZIPPED, Server
+from web_single import single_rows
 
 PRINT_DRAW_JS = os.path.join(WEB_BUILD, "print_draw.js")
 SECOND = 1700000000
@@ -205,10 +207,12 @@ def measure(bench):
     wire, gzip_total = wire_bytes()
     rows.append(row("browser: bytes on the wire with gzip, all files", [gzip_total / 1e6], " MB",
                     goal="<= 0.8 MB", met=lambda m, f, p: m <= 0.8, fmt="{:.3f}"))
-    notes = []
+    single, notes = single_rows(bench, SECOND)
+    rows += single
     if bench.args.lighthouse_runs > 0:
-        more, notes = lighthouse_rows(bench)
+        more, lighthouse = lighthouse_rows(bench)
         rows += more
+        notes += lighthouse
     notes = ["browser (headless Chromium, SwiftShader WebGL; times on the page's clock from the "
              "navigation's start, idle CPU as the renderer's main-thread task time; the phone: "
              "CPU 4x slower, Fast 3G, cache off):"] + ["  " + l for l in wire] + notes

@@ -17,7 +17,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: computed by dpkg-shlibdeps (dpkg-dev) from the libraries the game links.
+# Depends: computed by dpkg-shlibdeps (dpkg-dev) from the libraries the game links. The portable
+# build's (scripts/package) links only glibc, zlib, X11 and libGL shared, whose packages have the
+# same names on Debian 11 to 13 and Ubuntu 20.04 to 24.04.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -26,6 +28,18 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quivara is a small mouse-driven memory gam
 names of five of the 26 states of Brazil together, on one scroll, to be
 learnt, and then asks the player to find each of them on the map of the
 country. Finding all five wins the round; a fourth wrong click loses it.")
+
+# The portable Linux build (cmake/linux_static.cmake) carries Allegro, libpng, libjpeg-turbo and
+# FreeType inside the game: their licences go into the package's documents, as into its .tar.gz.
+set(QUIVARA_DEB_LIBRARY_LICENCES "")
+if(QUIVARA_LINUX_STATIC)
+    set(QUIVARA_DEB_LIBRARY_LICENCES "
+    file(COPY \"${QUIVARA_LINUX_LIBRARIES}/licences/\"
+         DESTINATION \"\${root}/${CMAKE_INSTALL_DATADIR}/doc/quivara/licences\"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                               WORLD_READ WORLD_EXECUTE)")
+endif()
 
 # Debian puts games' programs in /usr/games (on every user's PATH): in the package the launcher
 # moves there from usr/bin. It finds the game and its data the same way from either folder,
@@ -55,7 +69,7 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
     file(REMOVE_RECURSE \"\${work}\")
     file(MAKE_DIRECTORY \"\${root}/share/lintian/overrides\")
     file(COPY_FILE \"${QUIVARA_PACKAGING_DIR}/lintian-overrides\"
-         \"\${root}/share/lintian/overrides/quivara\")
+         \"\${root}/share/lintian/overrides/quivara\")${QUIVARA_DEB_LIBRARY_LICENCES}
     # The modes of what is made here, whatever the umask and the checkout's modes.
     file(CHMOD \"\${root}/games\" \"\${root}/share/lintian\" \"\${root}/share/lintian/overrides\"
          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

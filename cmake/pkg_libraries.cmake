@@ -1,6 +1,7 @@
 # quivara_pkg_libraries(<PREFIX> <module>...): the imported target PkgConfig::<PREFIX> for the
 # given pkg-config modules. The Windows build links everything statically (one .exe with no DLL
-# beside it): Allegro's static modules are named <name>-static-5 there, and what each library
+# beside it), and so does the portable Linux build (cmake/linux_static.cmake) but for the system's
+# own libraries: Allegro's static modules are named <name>-static-5 there, and what each library
 # needs in turn sits in Libs.private, which IMPORTED_TARGET leaves out; so the target is made
 # from pkg-config's --static answer instead.
 function(quivara_pkg_libraries prefix)
@@ -9,7 +10,7 @@ function(quivara_pkg_libraries prefix)
         set(${prefix}_INCLUDE_DIRS "${${prefix}_INCLUDE_DIRS}" PARENT_SCOPE)
         return()
     endif()
-    if(NOT WIN32)
+    if(NOT WIN32 AND NOT QUIVARA_LINUX_STATIC)
         pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${ARGN})
         return()
     endif()

@@ -11,8 +11,13 @@
 // data loader takes it from Module.getPreloadedPackage). notLoaded(reason) tells the player
 // which file did not come, and how.
 // quivaraLoading.stop() takes the picture and the bar away, for a page that ends on its message.
+// quivaraLoading.inPage: the page carries the game's files inside it (the single file,
+// quivara.html, made by make_page.py --single), each in a data block of base64 at the end of
+// its body, listed by its <meta name="quivara-files">; it fetches nothing.
 (function () {
   "use strict";
+  var listed = document.querySelector('meta[name="quivara-files"]');
+  var inPage = listed ? listed.content.split(" ") : [];
   // Each file's size in build/web, which is what the page counts whether the server gzips it
   // or not: written in by scripts/package-web. A copy without them counts each file's
   // Content-Length instead.
@@ -85,7 +90,37 @@
     });
   }
 
+  // A file inside the page, as fetch would give it, with no type: the wasm is compiled whole
+  // (compileWasm), which leaves the page no long task when every byte is there at once. The
+  // page comes from a disk: a block that is missing or short is a copy that was cut off.
+  function cutOff(name) {
+    return "o quivara.html está incompleto (a cópia dele foi interrompida?): falta parte " +
+           "do arquivo " + name + ", que vem dentro dele";
+  }
+  function fromPage(name) {
+    var block = document.querySelector('script[data-file="' + name + '"]');
+    var text;
+    try {
+      text = atob(block.textContent);
+    } catch (e) {
+      throw new Error(cutOff(name));
+    }
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) {
+      bytes[i] = text.charCodeAt(i);
+    }
+    if (expected[name] > 0 && bytes.length !== expected[name]) {
+      throw new Error(cutOff(name));
+    }
+    return new Response(bytes);
+  }
+
   function fetchFile(name) {
+    if (inPage.indexOf(name) >= 0) {
+      return Promise.resolve(name).then(fromPage).then(function (response) {
+        return counted(name, response);
+      });
+    }
     return fetch(name, {credentials: "same-origin"}).then(function (response) {
       if (!response.ok) {
         throw new Error("falta o arquivo " + name + " neste servidor (" + response.status + ")");
@@ -97,7 +132,7 @@
   }
 
   // Compiled while it downloads where the server says what it is (application/wasm); other
-  // servers' copies are compiled once they are all there.
+  // servers' copies, and the page's own, are compiled once they are all there.
   function compileWasm(response) {
     var type = response.headers.get("Content-Type") || "";
     if (typeof WebAssembly.compileStreaming === "function" &&
@@ -120,6 +155,24 @@
         begun = true;
         fetchAll(notLoaded);
       }
+    }
+    // The picture is inside the page too: the files are read from it once the page has been
+    // read to its end (its data blocks) and has shown its first frame; a tab in the
+    // background, which paints nothing, goes on at once.
+    if (inPage.length) {
+      var read = function () {
+        if (document.visibilityState === "hidden") {
+          begin();
+        }
+        requestAnimationFrame(function () { setTimeout(begin, 0); });
+        setTimeout(begin, 3000);
+      };
+      if (document.readyState === "loading") {
+        document.addEventListener("DOMContentLoaded", read);
+      } else {
+        read();
+      }
+      return;
     }
     // Where the browser tells when it painted the picture, that is the moment; elsewhere, the
     // frame after it has arrived.
@@ -187,5 +240,5 @@
     }, fail);
   }
 
-  window.quivaraLoading = {start: start, stop: stop};
+  window.quivaraLoading = {start: start, stop: stop, inPage: inPage.length > 0};
 })();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the browser version's service worker: packaging/web/sw.js with the list of every
 file of the build folder (each with its SHA-256; .gz and .br copies are the server's, not the
-build's) and a cache name made of that list and of the script itself, so that a build differs
-from another in its name exactly when any of its files does.
+build's, and the single file, quivara.html, is for a disk: a visitor of the page never needs
+its megabytes) and a cache name made of that list and of the script itself, so that a build
+differs from another in its name exactly when any of its files does.
 
     make_sw.py TEMPLATE BUILD_FOLDER      writes BUILD_FOLDER/sw.js
 """
@@ -13,16 +14,18 @@ import os
 import sys
 
 SELF = "sw.js"
+SINGLE_FILE = "quivara.html"
 
 
 def build_files(folder):
-    """The build's files, relative with '/', sorted; never the compressed copies."""
+    """The build's files, relative with '/', sorted; never the compressed copies or the single
+    file."""
     names = []
     for root, dirs, files in os.walk(folder):
         dirs.sort()
         for name in files:
             rel = os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/")
-            if not rel.endswith((".gz", ".br")) and rel != SELF:
+            if not rel.endswith((".gz", ".br")) and rel not in (SELF, SINGLE_FILE):
                 names.append(rel)
     return sorted(names)
 

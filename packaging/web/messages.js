@@ -42,9 +42,20 @@
   }
   // The game's files did not all come, or one of them broke the page.
   function notLoaded(reason) {
-    show("O jogo não pôde ser carregado: " + reason +
-         "\nRecarregue a página; se continuar, os arquivos do jogo neste servidor " +
-         "estão incompletos.");
+    show("O jogo não pôde ser carregado: " + reason + "\n" +
+         (quivaraLoading.inPage ? "Copie o quivara.html de novo, do zip do jogo."
+                                : "Recarregue a página; se continuar, os arquivos do jogo " +
+                                  "neste servidor estão incompletos."));
+  }
+  // This page opened from a disk (file://), where a browser lets a page fetch none of the
+  // game's files: said at once, before any is asked for. The single file carries them.
+  if (location.protocol === "file:" && !quivaraLoading.inPage) {
+    show("Esta página precisa ser aberta a partir de um servidor web (num endereço http:// " +
+         "ou https://), e não direto de um arquivo.\n" +
+         "Para jogar direto de um arquivo, num pendrive ou numa pasta compartilhada, abra o " +
+         "quivara.html, que vem junto no zip do jogo.\n" +
+         "Para colocar o jogo num servidor, veja as instruções de hospedagem no LEIA-ME.txt.");
+    return;
   }
   window.addEventListener("error", function (e) { notLoaded(e.message || e); });
   window.Module = {

@@ -2,7 +2,9 @@
 // of the build. A new build it has kept takes over at once; a page that has not shown the game
 // yet may have loaded files of the older one, so it starts again, on the new one alone.
 // quivaraOffline.started() is called by the game's start (messages.js's Module.postRun) once
-// it shows its first frame.
+// it shows its first frame. A page that carries the game's files inside it (loading.js's
+// inPage, the single file) keeps itself and registers no worker: from a disk it could not,
+// and on a server the worker's build is not its own.
 (function () {
   "use strict";
   var workers = "serviceWorker" in navigator ? navigator.serviceWorker : null;
@@ -16,7 +18,7 @@
   // again looks for a new build. Without a network that look fails, and nothing is lost.
   function started() {
     shown = true;
-    if (!workers) return;
+    if (!workers || window.quivaraLoading.inPage) return;
     var register = function () {
       workers.register("sw.js").catch(function () {});
     };

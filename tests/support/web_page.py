@@ -11,6 +11,8 @@ the browser tests and the benchmark.
         page.js("return 1 + 1")
         page.lose_context(); page.restore_context()  # WEBGL_lose_context, from a script
         page.open(url); page.reload()               # any address: http://, file://
+        page.requests()                             # with Page(url, network=True): each
+                                                    # address it asked for since the last call
         page.quit()
 
 The clicks are the browser's own input events (the DevTools protocol's Input domain), sent to
@@ -19,6 +21,7 @@ the canvas's place on the page, as a mouse would.
 
 import base64
 import functools
+import json
 import http.server
 import os
 import shutil
@@ -133,13 +136,16 @@ class Site:
 class Page:
     """One headless Chromium with a fresh profile, showing one page."""
 
-    def __init__(self, url, second=None, before_load="", flags=()):
+    def __init__(self, url, second=None, before_load="", flags=(), network=False):
         self.profile = tempfile.mkdtemp(prefix="quivara-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for flag in FLAGS + list(flags) + [f"--user-data-dir={self.profile}"]:
             options.add_argument(flag)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        # network: the DevTools protocol's Network domain, through chromedriver's performance
+        # log, from the page's navigation on.
+        logs = {"browser": "ALL", "performance": "ALL"} if network else {"browser": "ALL"}
+        options.set_capability("goog:loggingPrefs", logs)
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         except Exception:
@@ -149,6 +155,11 @@ class Page:
         if script:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                         {"source": script})
+        if network:
+            # The browser's own first tab loads its pages too: gone, and forgotten, before the
+            # page's first request.
+            self.driver.get("about:blank")
+            self.requests()
         self.driver.get(url)
         self.origin = None
 
@@ -225,6 +236,16 @@ class Page:
             return [e["message"] for e in self.driver.get_log("browser")]
         except Exception as e:  # the log is a help for messages, never the test itself
             return [f"(no console log: {e})"]
+
+    def requests(self):
+        """The address of every request the page has made since the last call (each
+        Network.requestWillBeSent); only for a Page(..., network=True)."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
 
     def quit(self):
         try:

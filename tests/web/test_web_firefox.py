@@ -1,17 +1,20 @@
 """The page in Firefox ESR (Gecko, Firefox's engine) on a 390x844 phone with a touch screen,
 played by taps alone: the canvas fits the screen; the window tests' won and lost games end on
 the same screens as in Chromium; after one visit the page starts and plays with the server
-stopped; a context lost on the map comes back, as in Chromium."""
+stopped; the single file plays from a disk, where the hosted page says to open it instead;
+a context lost on the map comes back, as in Chromium."""
 
 import os
 
 from e2e import test_play
 from engines import FirefoxSession, wait_kept
-from support.session import SCREEN_PREFIX, SCREENS, save
+from support.session import SCREEN_PREFIX, SCREENS, save, wait_until
 import test_web_context
 import test_web_phone_fit
+from test_web_single import FROM_A_DISK
 from touch_page import PHONE, served_at
-from web_common import copy_of_web, unittest, web_main
+from web_common import (LEAST_WAIT, WEB, FileSite, copy_of_web, single_file_alone, unittest,
+                        web_main)
 
 
 class FirefoxPhone(unittest.TestCase):
@@ -52,6 +55,19 @@ class FirefoxPhone(unittest.TestCase):
         s = FirefoxSession(self)
         print(f"\n{s.page.version}")
         test_web_context.map_lost_and_back(self, s)
+
+    def test_the_single_file_from_a_disk(self):
+        # quivara.html alone in a folder, opened from file://: the start screen, and a tap to
+        # the names.
+        s = FirefoxSession(self, site=single_file_alone(self), path="quivara.html")
+        save(s.wait_start(), "single-start")
+        s.game.click(300, 300)
+        save(s.wait_memorise(), "single-names")
+        s.no_failure()
+        # The hosted page from a disk says where to play instead, at once.
+        s.page.open(FileSite(WEB).url("index.html"))
+        wait_until(lambda: s.page.message() != "", "the page's message", LEAST_WAIT)
+        self.assertEqual(s.page.message().split("\n"), FROM_A_DISK)
 
 
 class FirefoxTappedGames(test_play.PlayedGames):

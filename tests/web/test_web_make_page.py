@@ -2,8 +2,14 @@
 script it names goes in, in the tag's place, from the first folder that has it; comments on
 lines of their own are left out and everything else stays as it was, comment marks inside code
 and strings too. A file that is in no folder, or whose text would end its element early, stops
-the build and leaves no page."""
+the build and leaves no page.
 
+The single file (--single) of a small built page: its icon and its style's picture inside it as
+data: addresses, the links only a server's page uses left out with their lines, the game's
+files in data blocks of base64 at the end of the body, listed in the head; a page that would
+still name a file outside it stops the build."""
+
+import base64
 import os
 import shutil
 import subprocess
@@ -67,6 +73,50 @@ var second = 2;
 """
 
 
+# A built page as package-web leaves it, and its single file. The files beside it are a few
+# bytes each, so that the single file can be written out here.
+BUILT = """<!doctype html>
+<html><head>
+<link rel="icon" type="image/png" href="icon.png">
+<link rel="preload" as="image" href="pic.png" fetchpriority="high">
+<link rel="manifest" href="app.webmanifest">
+<link rel="apple-touch-icon" sizes="180x180" href="touch.png">
+<style>
+#canvas { background: url(pic.png), red; }
+</style>
+</head><body>
+<canvas id="canvas"></canvas>
+<script>
+var files = ["game.js"];
+</script>
+</body></html>
+"""
+BESIDE = {"icon.png": b"\x89PNG icon", "pic.png": b"\x89PNG picture", "game.js": b"var x = 1;\n",
+          "game.wasm": b"\0asm\1\0\0\0", "touch.png": b"\x89PNG touch"}
+
+
+def b64(name):
+    return base64.b64encode(BESIDE[name]).decode()
+
+
+SINGLE = f"""<!doctype html>
+<html><head>
+<link rel="icon" type="image/png" href="data:image/png;base64,{b64("icon.png")}">
+<style>
+#canvas {{ background: url("data:image/png;base64,{b64("pic.png")}"), red; }}
+</style>
+<meta name="quivara-files" content="game.js game.wasm">
+</head><body>
+<canvas id="canvas"></canvas>
+<script>
+var files = ["game.js"];
+</script>
+<script type="application/base64" data-file="game.js">{b64("game.js")}</script>
+<script type="application/base64" data-file="game.wasm">{b64("game.wasm")}</script>
+</body></html>
+"""
+
+
 def write(folder, name, text):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
@@ -118,6 +168,52 @@ class MakePage(unittest.TestCase):
                     os.remove(path)
                 else:
                     write(getattr(self, folder), name, text)
+                done = self.make()
+                self.assertNotEqual(done.returncode, 0)
+                for word in words:
+                    self.assertIn(word, done.stderr)
+                self.assertFalse(os.path.exists(self.out), "a page was written all the same")
+
+
+class SingleFile(unittest.TestCase):
+    def fixture(self, page=BUILT, leave_out=()):
+        self.folder = tempfile.mkdtemp(prefix="quivara-make-single-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        write(self.folder, "index.html", page)
+        for name, data in BESIDE.items():
+            if name not in leave_out:
+                with open(os.path.join(self.folder, name), "wb") as f:
+                    f.write(data)
+        self.out = os.path.join(self.folder, "single.html")
+
+    def make(self):
+        return subprocess.run([sys.executable, MAKE_PAGE, "--single",
+                               os.path.join(self.folder, "index.html"), self.out, "game.js",
+                               "game.wasm"], capture_output=True, text=True, timeout=60)
+
+    def test_everything_goes_inside_the_page(self):
+        self.fixture()
+        done = self.make()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.out, encoding="utf-8") as f:
+            self.assertEqual(f.read(), SINGLE)
+
+    def test_a_page_that_would_name_a_file_outside_stops_the_build(self):
+        # (case, the built page, files not beside it, words of the message)
+        cases = [
+            ("a game file not there", BUILT, ["game.wasm"], ["game.wasm", "is not in"]),
+            ("its picture not there", BUILT, ["pic.png"], ["pic.png", "cannot go inside"]),
+            ("a stylesheet still named", BUILT.replace(
+                "</head>", '<link rel="stylesheet" href="look.css">\n</head>'), [],
+             ["look.css", "cannot go inside"]),
+            ("a picture in a tag", BUILT.replace("<canvas", '<img src="pic.png"><canvas'), [],
+             ["still name pic.png"]),
+            ("a quoted address in the style", BUILT.replace("url(pic.png)", 'url("pic.png")'),
+             [], ["still name", "pic.png"]),
+        ]
+        for case, page, leave_out, words in cases:
+            with self.subTest(case=case):
+                self.fixture(page, leave_out)
                 done = self.make()
                 self.assertNotEqual(done.returncode, 0)
                 for word in words:

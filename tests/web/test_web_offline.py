@@ -161,7 +161,9 @@ class Offline(unittest.TestCase):
 
     def test_the_worker_lists_every_file_of_the_build(self):
         cache, files = worker_lists(WEB)
-        everything = [f for f in build_files(WEB) if not f.endswith((".gz", ".br"))]
+        # All but the single file, which is for a disk: a visitor never needs its megabytes.
+        everything = [f for f in build_files(WEB)
+                      if not f.endswith((".gz", ".br")) and f != "quivara.html"]
         self.assertEqual(sorted(files), everything)
         for name in ("index.html", "quivara.js", "quivara.wasm", "quivara.data", "sw.js",
                      "manifest.webmanifest", "icon-192.png", "icon-512.png",

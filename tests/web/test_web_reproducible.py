@@ -1,6 +1,7 @@
 """scripts/package web is reproducible: two fresh clones of one commit, in folders of different
 names and depths, under a different umask, time zone and locale, give the same bytes in
-build/web/ and in the zip. The libraries come from the machine's cache (built once)."""
+build/web/ (the single file quivara.html too) and in the zip. The libraries come from the
+machine's cache (built once)."""
 
 import filecmp
 import os
@@ -35,7 +36,7 @@ class ReproducibleWeb(unittest.TestCase):
         _, _, (first, second), _ = two_clean_builds(self, "quivara-web-package-", package)
         a, b = os.path.join(first, "build", "web"), os.path.join(second, "build", "web")
         self.assertEqual(tree(a), tree(b))
-        for name in ("quivara.wasm", "sw.js", "manifest.webmanifest"):
+        for name in ("quivara.wasm", "sw.js", "manifest.webmanifest", "quivara.html"):
             self.assertIn(name, tree(a))
         differ = [f for f in tree(a) if not filecmp.cmp(os.path.join(a, f), os.path.join(b, f),
                                                         shallow=False)]

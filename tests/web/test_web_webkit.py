@@ -2,7 +2,8 @@
 iPad) on the desktop page, played with the mouse (WebKit's touch input arrives as a mouse
 here): its start screen is Chromium's; the window tests' won and lost games; clicks in the
 memorise pause are taken after it; after one visit the page starts and plays with the server
-stopped; a context lost on the map comes back, as in Chromium."""
+stopped; the single file plays from a disk, where the hosted page says to open it instead;
+a context lost on the map comes back, as in Chromium."""
 
 import time
 
@@ -11,10 +12,12 @@ import numpy as np
 from e2e import test_play
 from engines import WebKitSession, wait_kept
 from support.session import (P, map_expected, map_mask, memorise_expected, memorise_mask,
-                             prompt_ink, save, start_expected, start_mask)
+                             prompt_ink, save, start_expected, start_mask, wait_until)
 import test_web_context
+from test_web_single import FROM_A_DISK
 from touch_page import served_at
-from web_common import WebSession, copy_of_web, unittest, web_main
+from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, copy_of_web, single_file_alone,
+                        unittest, web_main)
 
 
 class WebKitDesktop(unittest.TestCase):
@@ -94,6 +97,19 @@ class WebKitDesktop(unittest.TestCase):
         s = WebKitSession(self)
         print(f"\n{s.page.version}")
         test_web_context.map_lost_and_back(self, s)
+
+    def test_the_single_file_from_a_disk(self):
+        # quivara.html alone in a folder, opened from file://: the start screen, and a click to
+        # the names.
+        s = WebKitSession(self, site=single_file_alone(self), path="quivara.html")
+        save(s.wait_start(), "single-start")
+        s.game.click(300, 300)
+        save(s.wait_memorise(), "single-names")
+        s.no_failure()
+        # The hosted page from a disk says where to play instead, at once.
+        s.page.open(FileSite(WEB).url("index.html"))
+        wait_until(lambda: s.page.message() != "", "the page's message", LEAST_WAIT)
+        self.assertEqual(s.page.message().split("\n"), FROM_A_DISK)
 
 
 class WebKitPlayedGames(test_play.PlayedGames):

@@ -6,6 +6,7 @@ Each test module ends with `web_main()`: when the third-party archives are not h
 third_party/unpack's line and exits with 3, which CTest reports as skipped."""
 
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -19,8 +20,9 @@ from support.session import SECOND, SOURCE, Session  # noqa: E402
 from support.web_page import Page, Site  # noqa: E402
 
 # The browser tests' own modules take unittest from here.
-__all__ = ["LEAST_WAIT", "WEB", "WEB_PRINT_DRAW", "Page", "SOURCE", "Site", "WebGame",
-           "WebSession", "copy_of_web", "open_page", "served", "unittest", "web_draw", "web_main"]
+__all__ = ["LEAST_WAIT", "WEB", "WEB_PRINT_DRAW", "FileSite", "Page", "SOURCE", "Site", "WebGame",
+           "WebSession", "copy_of_web", "open_page", "served", "single_file_alone", "unittest",
+           "web_draw", "web_main"]
 
 WEB = os.environ.get("QUIVARA_WEB", os.path.join(SOURCE, "build", "web"))
 WEB_PRINT_DRAW = os.environ.get("QUIVARA_WEB_PRINT_DRAW",
@@ -68,10 +70,34 @@ def served(test, folder=WEB):
     return site
 
 
-def open_page(test, site, second=SECOND, before_load="", flags=()):
-    page = Page(site.url("index.html"), second=second, before_load=before_load, flags=flags)
+def open_page(test, site, second=SECOND, before_load="", flags=(), path="index.html",
+              network=False):
+    page = Page(site.url(path), second=second, before_load=before_load, flags=flags,
+                network=network)
     test.addCleanup(page.quit)
     return page
+
+
+class FileSite:
+    """A folder on the disk, opened from file:// addresses as a player opens a page from a USB
+    stick: no server at all. It has a site's url(path), and nothing to stop."""
+
+    def __init__(self, folder):
+        self.folder = os.path.abspath(folder)
+
+    def url(self, path=""):
+        return pathlib.Path(self.folder, path).as_uri()
+
+    def stop(self):
+        pass
+
+
+def single_file_alone(test):
+    """A FileSite of a new folder that holds build/web's quivara.html and nothing else."""
+    folder = tempfile.mkdtemp(prefix="quivara-single-")
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    shutil.copy(os.path.join(WEB, "quivara.html"), folder)
+    return FileSite(folder)
 
 
 class WebGame:
@@ -93,10 +119,11 @@ class WebGame:
 class WebSession(Session):
     """The window tests' session on the page: same screens, same waits, same clicks."""
 
-    def __init__(self, test, second=SECOND, site=None, before_load=""):
+    def __init__(self, test, second=SECOND, site=None, before_load="", path="index.html",
+                 network=False):
         self.test = test
         self.site = site or served(test)
-        self.page = open_page(test, self.site, second, before_load)
+        self.page = open_page(test, self.site, second, before_load, path=path, network=network)
         self.game = WebGame(self.page)
         self.drawn = web_draw(second)
 
