@@ -24,13 +24,15 @@ import instructions
 import memory
 import startup
 import web
+import web_context
 import windows
 from processes import REPO, Bench
 from report import page
 
 # The measurements, in the order they run and their rows show. Another one is a module with a
 # function measure(bench) returning a report.Section, added here.
-CONCERNS = [startup, clicks, idle, memory, img_size, font_check, expose, windows, web]
+CONCERNS = [startup, clicks, idle, memory, img_size, font_check, expose, windows, web,
+            web_context]
 # Slow (valgrind), so run only when asked for with --only.
 ON_REQUEST = [instructions]
 
@@ -53,8 +55,8 @@ def options():
                              "start-up runs (before and after a change, in one run)")
     parser.add_argument("--only", action="append", default=[],
                         help="run only this measurement (startup, clicks, idle, memory, "
-                             "img_size, expose, windows, web, instructions); may be given more "
-                             "than once")
+                             "img_size, font_check, expose, windows, web, web_context, "
+                             "instructions); may be given more than once")
     parser.add_argument("--web-runs", type=int, default=5,
                         help="page loads of the browser version (build/web)")
     parser.add_argument("--web-phone-runs", type=int, default=3,

@@ -2,7 +2,9 @@
 // where its output goes, how its end and its abort are told, and what follows its first frame.
 // A browser without WebAssembly or WebGL is told at once; otherwise the loading starts
 // (loading.js), and its failures, the game's start-up failures (its lines on stderr, ended by
-// its exit) and anything else that breaks the page end on the message above the canvas.
+// its exit) and anything else that breaks the page end on the message above the canvas. A
+// canvas whose WebGL context the browser took away is asked back, and the player is told when
+// it does not come back.
 (function () {
   "use strict";
   var box = document.getElementById("message");
@@ -72,5 +74,45 @@
     // The game's first wait: it has shown its first frame.
     postRun: [window.quivaraOffline.started]
   };
+  // The canvas's WebGL context, taken away by the browser (a phone does so to a page left in
+  // the background, or when it ends its GPU process): the page asks for it back, and the game
+  // makes its pictures again once it comes. Not back within a few seconds of the page being
+  // shown, the player is told so, with a button that loads the page again (from the offline
+  // copy too); back later after all, the game goes on and the message goes.
+  var BACK_WITHIN = 5000;  // ms of the page shown
+  var lost = false, lostTimer = 0, lostShown = false;
+  function watchLost() {
+    clearTimeout(lostTimer);
+    if (lost && document.visibilityState !== "hidden") {
+      lostTimer = setTimeout(tellLost, BACK_WITHIN);
+    }
+  }
+  function tellLost() {
+    lostShown = true;
+    box.textContent = "A imagem do jogo se perdeu: o navegador tirou da página a aceleração " +
+                      "gráfica e não a devolveu. Recarregue a página para jogar de novo (o " +
+                      "jogo recomeça do início).\n";
+    var reload = document.createElement("button");
+    reload.type = "button";
+    reload.textContent = "Recarregar a página";
+    reload.addEventListener("click", function () { location.reload(); });
+    box.appendChild(reload);
+    box.style.display = "block";
+  }
+  canvas.addEventListener("webglcontextlost", function (e) {
+    e.preventDefault();
+    lost = true;
+    watchLost();
+  });
+  canvas.addEventListener("webglcontextrestored", function () {
+    lost = false;
+    watchLost();
+    if (lostShown) {
+      lostShown = false;
+      box.style.display = "none";
+      box.textContent = "";
+    }
+  });
+  document.addEventListener("visibilitychange", watchLost);
   quivaraLoading.start(notLoaded);
 })();

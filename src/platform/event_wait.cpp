@@ -15,8 +15,8 @@ void pauseShowingFrame(double seconds) {
     }
     // An event source feeds every queue it is registered on: the display's events reach
     // eventQueue as before, and a copy comes here for the pause.
-    ALLEGRO_EVENT_SOURCE* source = al_get_display_event_source(gameWindow.display);
-    al_register_event_source(gameWindow.pauseQueue, source);
+    al_register_event_source(gameWindow.pauseQueue,
+                             al_get_display_event_source(gameWindow.display));
     for (double left = end - al_get_time(); left > 0; left = end - al_get_time()) {
         ALLEGRO_EVENT event;
         if (waitForEvent(gameWindow.pauseQueue, &event, left) &&
@@ -24,8 +24,10 @@ void pauseShowingFrame(double seconds) {
             answerExposure(gameWindow.pauseQueue);
         }
     }
-    // Unregistering also drops what is left here, so nothing piles up between pauses.
-    al_unregister_event_source(gameWindow.pauseQueue, source);
+    // Unregistering also drops what is left here, so nothing piles up between pauses. The
+    // display may be another one by now (a page's, made again in the pause).
+    al_unregister_event_source(gameWindow.pauseQueue,
+                               al_get_display_event_source(gameWindow.display));
 }
 
 // The loads: only the display's events are queued by then (the mouse joins after them).

@@ -80,9 +80,10 @@ ALLEGRO_FONT* fontAt(int size, FontReader& reader) {
 
 bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large) {
     small = large = nullptr;
-    if (!readGameFile(kFontPath, fontBytes) ||
-        checkFont(fontBytes.data(), fontBytes.size(), gameTextsAsDrawn(), kWindowWidth,
-                  kWindowHeight) != FontVerdict::Sound) {
+    // Made again (a page's display given back): the bytes read and checked the first time.
+    if (fontBytes.empty() && (!readGameFile(kFontPath, fontBytes) ||
+                              checkFont(fontBytes.data(), fontBytes.size(), gameTextsAsDrawn(),
+                                        kWindowWidth, kWindowHeight) != FontVerdict::Sound)) {
         fontBytes = std::vector<unsigned char>();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "game_window.h"
 
+#include "frame_record.h"
+
 GameWindow gameWindow{};
 
 void flipDisplay() {
@@ -7,6 +9,7 @@ void flipDisplay() {
     al_draw_bitmap(gameWindow.canvas, 0, 0, 0);
     al_flip_display();
     al_set_target_bitmap(gameWindow.canvas);
+    endFrameStep();
 }
 
 void answerExposure(ALLEGRO_EVENT_QUEUE* queue) {

@@ -18,6 +18,7 @@ extern GameWindow gameWindow;
 
 constexpr int kWindowWidth = 600;
 constexpr int kWindowHeight = 600;
+constexpr const char* kWindowTitle = "Quivara - ED (Lista)";
 
 // Shows everything drawn since the last clear.
 void flipDisplay();

@@ -2,6 +2,7 @@
 
 #include "event_wait.h"
 #include "font_load.h"
+#include "frame_record.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "jpeg_decoder.h"
@@ -58,11 +59,15 @@ ALLEGRO_BITMAP* loadFileAsPicture(const char* path, Format format, bool crop, Pi
     return texture;
 }
 
-// One file, then the browser's turn (betweenLoads).
+// What follows each file: at start-up betweenLoads; for a display made again the browser's
+// turn alone, so that the presses queued meanwhile stay for the screen that waits for them.
+void (*afterEachLoad)() = betweenLoads;
+
+// One file, then the browser's turn.
 ALLEGRO_BITMAP* loadPicture(const char* path, Format format, bool crop, PixelRect& at,
                             LoadFailures& failures) {
     ALLEGRO_BITMAP* texture = loadFileAsPicture(path, format, crop, at, failures);
-    betweenLoads();
+    afterEachLoad();
     return texture;
 }
 
@@ -80,7 +85,7 @@ StatePicture loadStatePicture(const char* path, LoadFailures& failures) {
 } // namespace
 
 void drawStatePicture(const StatePicture& picture) {
-    al_draw_bitmap(picture.bitmap, picture.x, picture.y, 0);
+    drawPicture(&picture.bitmap, picture.x, picture.y, 0);
 }
 
 void loadLoadingPicture(LoadFailures& failures) {
@@ -124,7 +129,14 @@ void loadRemainingAssets(LoadFailures& failures) {
     if (!loadGameFonts(assets.smallFont, assets.largeFont)) {
         noteMissing(failures, kFontPath);
     }
-    betweenLoads();
+    afterEachLoad();
+}
+
+void remakeAssets(LoadFailures& failures) {
+    afterEachLoad = givePageItsTurn;
+    loadLoadingPicture(failures);
+    loadRemainingAssets(failures);
+    afterEachLoad = betweenLoads;
 }
 
 void releaseAssets() {

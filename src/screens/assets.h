@@ -55,6 +55,11 @@ void loadLoadingPicture(LoadFailures& failures);
 // texture (no later one could either).
 void loadRemainingAssets(LoadFailures& failures);
 
-// Releases every picture and font loaded so far, for a start-up that fails: destroying the
-// window would otherwise first copy each texture into memory.
+// Loads every file again, in the same order, into the same fields: for a display made again
+// (a page's WebGL context given back), whose textures are all new. Gives the browser its turn
+// between files but takes nothing from the event queue.
+void remakeAssets(LoadFailures& failures);
+
+// Releases every picture and font loaded so far, for a start-up that fails or a display that
+// is made again: destroying the window would otherwise first copy each texture into memory.
 void releaseAssets();

@@ -1,3 +1,4 @@
+#include "frame_record.h"
 #include "game_texts.h"
 #include "game_window.h"
 #include "layout_drawing.h"
@@ -5,8 +6,8 @@
 
 // Both end screens close alike: their picture and the prompt in one flip, then a click that
 // starts the next game.
-Screen finishEndScreen(ALLEGRO_BITMAP* picture) {
-    al_draw_bitmap(picture, 0, 0, 0);
+Screen finishEndScreen(ALLEGRO_BITMAP* const* picture) {
+    drawPicture(picture, 0, 0, 0);
     drawText(kPlayAgainPromptPlace, kPlayAgainPrompt);
     flipDisplay();
     waitForClick();

@@ -1,4 +1,5 @@
 #include "assets.h"
+#include "frame_record.h"
 #include "game_window.h"
 #include "layout_drawing.h"
 #include "round.h"
@@ -6,7 +7,7 @@
 
 void drawInfoBar() {
     // The panel's opaque patch behind the numbers is what erases the old ones.
-    al_draw_bitmap(assets.infoBarPicture, 0, 0, 0);
+    drawPicture(&assets.infoBarPicture, 0, 0, 0);
     drawNumber(kErrorCountPlace, gameRound.errorCount);
     drawNumber(kHitCountPlace, gameRound.hitCount);
     flipDisplay();

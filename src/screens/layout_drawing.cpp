@@ -1,14 +1,15 @@
 #include "layout_drawing.h"
 
 #include "assets.h"
+#include "frame_record.h"
 
 #include <allegro5/allegro_font.h>
 
 namespace {
 
 // The layout names a font by its size; the game has the two of them.
-ALLEGRO_FONT* fontOfSize(int size) {
-    return size == kLargeFontSize ? assets.largeFont : assets.smallFont;
+ALLEGRO_FONT* const* fontOfSize(int size) {
+    return size == kLargeFontSize ? &assets.largeFont : &assets.smallFont;
 }
 
 } // namespace
@@ -18,11 +19,11 @@ ALLEGRO_COLOR allegroColour(LayoutColour colour) {
 }
 
 void drawText(const TextPlace& place, const char* text) {
-    al_draw_textf(fontOfSize(place.fontSize), allegroColour(place.colour), place.x, place.y, 0,
-                  "%s", text);
+    drawText(fontOfSize(place.fontSize), allegroColour(place.colour), place.x, place.y, 0, "%s",
+             text);
 }
 
 void drawNumber(const TextPlace& place, int number) {
-    al_draw_textf(fontOfSize(place.fontSize), allegroColour(place.colour), place.x, place.y, 0,
-                  "%i", number);
+    drawText(fontOfSize(place.fontSize), allegroColour(place.colour), place.x, place.y, 0, "%i",
+             number);
 }

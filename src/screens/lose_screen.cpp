@@ -12,5 +12,5 @@ Screen runLoseScreen() {
             flipDisplay();
         }
     }
-    return finishEndScreen(assets.losePicture);
+    return finishEndScreen(&assets.losePicture);
 }

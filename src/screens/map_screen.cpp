@@ -1,12 +1,13 @@
 #include "assets.h"
+#include "frame_record.h"
 #include "game_window.h"
 #include "map_regions.h"
 #include "round.h"
 #include "screen_flow.h"
 
 Screen runMapScreen() {
-    al_clear_to_color(assets.backgroundRed);
-    al_draw_bitmap(assets.mapPicture, 0, 0, 0);
+    clearFrame(assets.backgroundRed);
+    drawPicture(&assets.mapPicture, 0, 0, 0);
     drawInfoBar();
     StateList& pending = gameRound.pending;
     for (;;) {

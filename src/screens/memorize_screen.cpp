@@ -1,5 +1,6 @@
 #include "assets.h"
 #include "event_wait.h"
+#include "frame_record.h"
 #include "game_texts.h"
 #include "game_window.h"
 #include "layout_drawing.h"
@@ -12,8 +13,8 @@ constexpr double kMemorizePauseSeconds = 2.0;
 
 Screen runMemorizeScreen() {
     drawRound();
-    al_clear_to_color(assets.backgroundRed);
-    al_draw_bitmap(assets.scrollPicture, 0, 0, 0);
+    clearFrame(assets.backgroundRed);
+    drawPicture(&assets.scrollPicture, 0, 0, 0);
     drawText(kMemorizeHeadingPlace, kMemorizeHeading);
     for (int slot = 0; slot < kRoundSize; ++slot) {
         drawText(lineOf(kStateNameLines, slot), stateName(gameRound.drawnStates[slot]));

@@ -31,6 +31,6 @@ Screen runLoseScreen();
 // The counters panel of the map and end screens; flips the display.
 void drawInfoBar();
 
-// The tail of both end screens: draws `picture` and the prompt, flips, waits for a click and
-// returns Start.
-Screen finishEndScreen(ALLEGRO_BITMAP* picture);
+// The tail of both end screens: draws the picture kept at `picture` and the prompt, flips,
+// waits for a click and returns Start.
+Screen finishEndScreen(ALLEGRO_BITMAP* const* picture);

@@ -2,6 +2,8 @@
 
 #include "assets.h"
 #include "display_loss.h"
+#include "display_return.h"
+#include "frame_record.h"
 #include "game_files.h"
 #include "game_window.h"
 #include "image_addon.h"
@@ -86,12 +88,21 @@ constexpr const char* kNoTexture =
 }
 
 void failOnLoads(const LoadFailures& failures) {
-    if (!failures.noTexture.empty()) {
+    // A page whose context the browser took away meanwhile refuses every texture: that is no
+    // failure, since all of them are made again once the context is back (at the next wait).
+    if (!failures.noTexture.empty() && !displayIsLost()) {
         failTexture(failures.noTexture);
     }
     if (!failures.missing.empty()) {
         failFiles(failures.missing);
     }
+}
+
+// For a display made again: the same files into the same fields, or start-up's own message.
+void makeAssetsAgain() {
+    LoadFailures failures;
+    remakeAssets(failures);
+    failOnLoads(failures);
 }
 
 } // namespace
@@ -115,7 +126,7 @@ void startUp() {
     // Exposures tell when the window lost its picture (covered, minimised, moved away).
     al_set_new_display_flags(ALLEGRO_GENERATE_EXPOSE_EVENTS);
     guardWindowMaking();
-    gameWindow.display = al_create_display(kWindowWidth, kWindowHeight);
+    gameWindow.display = makeGameDisplay();
     endWindowMakingGuard();
     if (gameWindow.display == nullptr) {
         fail(noDisplayMessage());
@@ -138,8 +149,9 @@ void startUp() {
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);
     assets.backgroundRed = allegroColour(kBackgroundRed);
-    al_clear_to_color(assets.backgroundRed);
-    al_set_window_title(gameWindow.display, "Quivara - ED (Lista)");
+    clearFrame(assets.backgroundRed);
+    al_set_window_title(gameWindow.display, kWindowTitle);
+    keepAssetsAcrossDisplayLoss(releaseAssets, makeAssetsAgain);
 
     LoadFailures failures;
     loadLoadingPicture(failures);
@@ -147,7 +159,7 @@ void startUp() {
         failOnLoads(failures);
     }
     if (assets.loadingPicture != nullptr) {
-        al_draw_bitmap(assets.loadingPicture, 0, 0, 0);
+        drawPicture(&assets.loadingPicture, 0, 0, 0);
     }
     flipDisplay();
     loadRemainingAssets(failures);
@@ -156,5 +168,5 @@ void startUp() {
     al_register_event_source(gameWindow.eventQueue, al_get_mouse_event_source());
     connectPageTaps(gameWindow.eventQueue);
     // Not shown by itself: the first start screen draws over it.
-    al_clear_to_color(allegroColour(kStartGreen));
+    clearFrame(allegroColour(kStartGreen));
 }

@@ -3,5 +3,5 @@
 
 Screen runWinScreen() {
     drawInfoBar();
-    return finishEndScreen(assets.winPicture);
+    return finishEndScreen(&assets.winPicture);
 }

@@ -1,13 +1,15 @@
 """The page in Firefox ESR (Gecko, Firefox's engine) on a 390x844 phone with a touch screen,
 played by taps alone: the canvas fits the screen; the window tests' won and lost games end on
 the same screens as in Chromium; after one visit the page starts and plays with the server
-stopped; the single file plays from a disk, where the hosted page says to open it instead."""
+stopped; the single file plays from a disk, where the hosted page says to open it instead;
+a context lost on the map comes back, as in Chromium."""
 
 import os
 
 from e2e import test_play
 from engines import FirefoxSession, wait_kept
 from support.session import SCREEN_PREFIX, SCREENS, save, wait_until
+import test_web_context
 import test_web_phone_fit
 from test_web_single import FROM_A_DISK
 from touch_page import PHONE, served_at
@@ -48,6 +50,11 @@ class FirefoxPhone(unittest.TestCase):
         save(s.wait_map([s.drawn[0]], (0, 1)), "offline-map")
         s.no_failure()
 
+
+    def test_a_context_lost_on_the_map_comes_back(self):
+        s = FirefoxSession(self)
+        print(f"\n{s.page.version}")
+        test_web_context.map_lost_and_back(self, s)
 
     def test_the_single_file_from_a_disk(self):
         # quivara.html alone in a folder, opened from file://: the start screen, and a tap to

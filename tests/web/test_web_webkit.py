@@ -2,7 +2,8 @@
 iPad) on the desktop page, played with the mouse (WebKit's touch input arrives as a mouse
 here): its start screen is Chromium's; the window tests' won and lost games; clicks in the
 memorise pause are taken after it; after one visit the page starts and plays with the server
-stopped; the single file plays from a disk, where the hosted page says to open it instead."""
+stopped; the single file plays from a disk, where the hosted page says to open it instead;
+a context lost on the map comes back, as in Chromium."""
 
 import time
 
@@ -12,6 +13,7 @@ from e2e import test_play
 from engines import WebKitSession, wait_kept
 from support.session import (P, map_expected, map_mask, memorise_expected, memorise_mask,
                              prompt_ink, save, start_expected, start_mask, wait_until)
+import test_web_context
 from test_web_single import FROM_A_DISK
 from touch_page import served_at
 from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, copy_of_web, single_file_alone,
@@ -90,6 +92,11 @@ class WebKitDesktop(unittest.TestCase):
         save(s.wait_map([s.drawn[0]], (0, 1)), "offline-map")
         s.no_failure()
 
+
+    def test_a_context_lost_on_the_map_comes_back(self):
+        s = WebKitSession(self)
+        print(f"\n{s.page.version}")
+        test_web_context.map_lost_and_back(self, s)
 
     def test_the_single_file_from_a_disk(self):
         # quivara.html alone in a folder, opened from file://: the start screen, and a click to
