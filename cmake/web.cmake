@@ -30,7 +30,7 @@ function(quivara_web_libraries prefix)
 endfunction()
 
 # The link of a program shown in a page: <target>.js, .wasm and .data, the data holding the
-# files named by the given --preload-file specs (`from@to`). Allegro draws through WebGL with
+# files named by the given --preload-file arguments (`from@to`). Allegro draws through WebGL with
 # client-side arrays, which FULL_ES2 emulates, and needs none of the browser's optional
 # extensions: they are not all switched on at the start, which takes a phone a good part of the
 # time it needs to make the display. The link optimises for size (-Os: the pictures' decoders

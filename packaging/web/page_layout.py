@@ -10,14 +10,13 @@ in, one "name value" line each.
                          ("x% y% / width% height%"), so that it scales with the canvas
 """
 
-import importlib.util
 import os
+import runpy
+import types
 
 _READER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
     __file__)))), "tools", "game_files.py")
-_spec = importlib.util.spec_from_file_location("game_files", _READER)
-game_files = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(game_files)
+game_files = types.SimpleNamespace(**runpy.run_path(_READER, run_name="game_files"))
 
 # The canvas's pixels, both ways: the game's window.
 CANVAS = 600

@@ -3,10 +3,10 @@ src/model: every place that reads them as text, or still keeps a copy, must agre
 as compiled (print_draw --lists). The install rules are checked by the install test
 (tests/install)."""
 
-import importlib.util
 import json
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -141,11 +141,8 @@ class OneList(unittest.TestCase):
             [c[3] for c in counters], [prompt[2] - 12, prompt[3] - 8]])))
         # The page's style (packaging/web/page_layout.py, for scripts/package-web): its red and
         # its bar's colours, and the bar's place turned back into window pixels.
-        spec = importlib.util.spec_from_file_location(
-            "page_layout", os.path.join(SOURCE, "packaging", "web", "page_layout.py"))
-        page = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(page)
-        style = dict(page.properties())
+        page = runpy.run_path(os.path.join(SOURCE, "packaging", "web", "page_layout.py"))
+        style = dict(page["properties"]())
         self.assertEqual(rgb(style["quivara-red"]), colour["kBackgroundRed"])
         self.assertEqual(rgb(style["quivara-bar-fill"]), colour["kGold"])
         self.assertEqual(rgb(style["quivara-bar-track"]), colour["kLoadingBarTrack"])

@@ -3,16 +3,15 @@ screens' layout (screen_layout.def), read by tools/game_files.py, the generator'
 loaded from its path, so that the tests need no second copy and nothing else of tools/ comes
 onto the module path."""
 
-import importlib.util
 import os
+import runpy
+import types
 
 __all__ = ["GAME_FILES", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES", "LAYOUT"]
 
 _READER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
     __file__)))), "tools", "game_files.py")
-_spec = importlib.util.spec_from_file_location("game_files", _READER)
-_lists = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(_lists)
+_lists = types.SimpleNamespace(**runpy.run_path(_READER, run_name="game_files"))
 
 # Every file the game reads, as it names them, in load order.
 GAME_FILES = _lists.FILES
