@@ -4,10 +4,12 @@ click's latency on the map, idle CPU on the start and map screens, the bytes a p
 downloads, Lighthouse's view of the page (web_lighthouse.py), and the single file beside the
 hosted page (web_single.py).
 
-Conditions: no throttling, served as Python's http.server serves (no gzip); and a cheap phone on
-a slow network (the CPU slowed 4 times, "Fast 3G": 1.6 Mbit/s down, 150 ms round trip, the cache
-off), served once by this benchmark's own small server (web_server.py) that gzips what a static
-host gzips, and once uncompressed. Pages (web_pages.py): the game; the floor page, built with
+Conditions: no throttling, served uncompressed; and a cheap phone on a slow network (the CPU
+slowed 4 times, "Fast 3G": 1.6 Mbit/s down, 150 ms round trip, the cache off), served by this
+benchmark's own small server (web_server.py) in each of its modes: the build's .br copies, its
+.gz copies, and uncompressed. Each gets the bytes before the start screen and the start time;
+then the first visit's total bytes (the page and the service worker's precache, the cache on)
+from a host that sends validators and from one that sends none. Pages (web_pages.py): the game; the floor page, built with
 the game's toolchain and link; and a static page that shows one 600x600 JPEG. The figures are
 read from hooks in each page (web_hooks.py), on the page's own clock.
 """
@@ -128,11 +130,17 @@ def play_rows(bench, points, drawn):
     return rows
 
 
-# (label, phone conditions, gzip) in the order they run.
-CONDITIONS = [("no throttling", False, False), ("phone, gzip", True, True),
-              ("phone, uncompressed", True, False)]
-# Goals on the phone, served with gzip and uncompressed (ms): the start screen at most.
-START_GOALS = {"phone, gzip": 6000, "phone, uncompressed": 12000}
+# (label, phone conditions, serving mode of web_server.py) in the order they run.
+CONDITIONS = [("no throttling", False, "none"), ("phone, brotli", True, "brotli"),
+              ("phone, gzip", True, "gzip"), ("phone, uncompressed", True, "none")]
+# Goals on the phone for each serving mode: the start screen (ms) and the bytes before it.
+START_GOALS = {"phone, brotli": 5000, "phone, gzip": 5500, "phone, uncompressed": 11000}
+BYTE_GOALS = {"phone, brotli": 550000, "phone, gzip": 650000}
+LONGEST_TASK_GOAL = 50
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
 
 
 def load_rows(bench, tmp):
@@ -140,8 +148,8 @@ def load_rows(bench, tmp):
     static = static_page(tmp)
     runs = bench.args.web_phone_runs
     rows = []
-    for label, phone, compress in CONDITIONS:
-        servers = {kind: Server(folder, compress)
+    for label, phone, mode in CONDITIONS:
+        servers = {kind: Server(folder, mode)
                    for kind, folder in (("game", WEB), ("floor", floor), ("static", static))}
         got = {kind: [] for kind in servers}
         try:
@@ -159,35 +167,87 @@ def load_rows(bench, tmp):
 
         def values(kind, key):
             return [f[key] for f in got[kind] if f.get(key) is not None]
-        static_picture = values("static", "picture")
-        static_median = sorted(static_picture)[len(static_picture) // 2]
+        static_median = median(values("static", "picture"))
         picture = values("game", "picture")
         if picture:
             rows.append(row(f"browser, {label}: first picture", picture, " ms",
                             floor=static_median, goal="<= 1.5 x static page" if phone else "",
                             met=(lambda m, f, p: m <= 1.5 * f) if phone else None,
                             fmt="{:.0f}"))
-        rows.append(row(f"browser, {label}: static page's picture", static_picture, " ms",
-                        fmt="{:.0f}"))
+        rows.append(row(f"browser, {label}: static page's picture", values("static", "picture"),
+                        " ms", fmt="{:.0f}"))
         for key, name in (("picture", "first picture"), ("frame", "first frame"),
                           ("start", "start screen")):
-            floor_values = values("floor", key)
-            floor_median = sorted(floor_values)[len(floor_values) // 2]
+            floor_median = median(values("floor", key))
             if key != "picture":
                 goal = START_GOALS.get(label) if key == "start" else None
                 rows.append(row(f"browser, {label}: {name}", values("game", key), " ms",
                                 floor=floor_median,
-                                goal=f"<= {goal / 1000:.0f} s" if goal else "",
+                                goal=f"<= {goal / 1000:.1f} s" if goal else "",
                                 met=(lambda m, f, p, g=goal: m <= g) if goal else None,
                                 fmt="{:.0f}"))
-            rows.append(row(f"browser, {label}: floor page's {name}", floor_values, " ms",
-                            fmt="{:.0f}"))
+            rows.append(row(f"browser, {label}: floor page's {name}", values("floor", key),
+                            " ms", fmt="{:.0f}"))
+        goal = BYTE_GOALS.get(label)
+        rows.append(row(f"browser, {label}: bytes before the start screen",
+                        values("game", "bytes"), " B", floor=median(values("floor", "bytes")),
+                        goal=f"<= {goal}" if goal else "",
+                        met=(lambda m, f, p, g=goal: m <= g) if goal else None, fmt="{:.0f}"))
+        rows.append(row(f"browser, {label}: floor page's bytes", values("floor", "bytes"), " B",
+                        fmt="{:.0f}"))
         rows.append(row(f"browser, {label}: longest task to the start screen",
-                        values("game", "longest"), " ms", floor=None,
-                        goal="<= 200 ms" if phone else "",
-                        met=(lambda m, f, p: m <= 200) if phone else None, fmt="{:.0f}"))
+                        values("game", "longest"), " ms", floor=median(values("floor", "longest")),
+                        goal=f"<= {LONGEST_TASK_GOAL} ms" if phone else "",
+                        met=(lambda m, f, p: m <= LONGEST_TASK_GOAL) if phone else None,
+                        fmt="{:.0f}"))
         rows.append(row(f"browser, {label}: blocking time to the start screen",
                         values("game", "blocking"), " ms", fmt="{:.0f}"))
+    return rows
+
+
+def first_visit(server):
+    """Every byte a first visit costs (the page, then the service worker's precache once it has
+    installed), no throttling, the cache on as a visitor's is."""
+    from support.web_page import Page
+    server.reset()
+    page = Page(server.url("index.html"), second=SECOND, before_load=HOOKS)
+    try:
+        start_screen(page)
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            if page.js("return !!(navigator.serviceWorker && navigator.serviceWorker.ready && "
+                       "window.quivaraWorkerState === 'activated');"):
+                break
+            page.js("if (navigator.serviceWorker && !window.quivaraWatching) {"
+                    "  window.quivaraWatching = true;"
+                    "  navigator.serviceWorker.ready.then(function (r) {"
+                    "    var w = r.active; function note() { window.quivaraWorkerState = w.state; }"
+                    "    note(); w.addEventListener('statechange', note); }); }")
+            time.sleep(0.2)
+        else:
+            raise RuntimeError("the service worker did not install within 120 s")
+        time.sleep(1.0)
+        return server.bytes_sent()
+    finally:
+        page.quit()
+
+
+def first_visit_rows(bench):
+    """The first visit's total bytes with brotli, from a host that sends validators and from
+    one that sends none; medians of bench.args.web_phone_runs visits."""
+    rows = []
+    for validators, name in ((True, "validators (ETag, Last-Modified)"), (False, "no validators")):
+        server = Server(WEB, "brotli", validators)
+        try:
+            totals = []
+            runs = bench.args.web_phone_runs
+            for run in range(runs):
+                progress(f"browser: first visit, {name}, {run + 1} of {runs}")
+                totals.append(first_visit(server))
+        finally:
+            server.stop()
+        rows.append(row(f"browser, brotli: first visit's bytes, page and service worker, {name}",
+                        totals, " B", fmt="{:.0f}"))
     return rows
 
 
@@ -202,6 +262,7 @@ def measure(bench):
     try:
         rows = play_rows(bench, points, drawn)
         rows += load_rows(bench, tmp)
+        rows += first_visit_rows(bench)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     wire, gzip_total = wire_bytes()

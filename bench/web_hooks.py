@@ -8,6 +8,8 @@ navigation); these functions wait on those records and turn them into figures (m
 - start screen: the last WebGL draw before the game first waits for a click (it then listens
   for the mouse on the window); for the floor, its one frame;
 - longest task and blocking time (the sum over 50 ms of each long task) up to that point;
+- bytes before the start screen: the transfer size (headers and body as they came over the
+  wire) of the page and of every file whose response had ended by then;
 - a click's latency: from the press to the last draw of the game's answer.
 """
 
@@ -72,6 +74,12 @@ def load_figures(page, kind):
     tasks = [t for t in page.js("return window.quivaraTasks;") if t[0] <= figures["start"]]
     figures["longest"] = max([d for _, d in tasks], default=0)
     figures["blocking"] = sum(max(0, d - 50) for _, d in tasks)
+    figures["bytes"] = page.js(
+        "var until = arguments[0], sum = 0;"
+        "performance.getEntriesByType('navigation').concat("
+        "  performance.getEntriesByType('resource')).forEach(function (e) {"
+        "  if (e.responseEnd <= until) sum += e.transferSize; });"
+        "return sum;", figures["start"])
     return figures
 
 

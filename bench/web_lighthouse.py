@@ -56,15 +56,16 @@ def lighthouse(url, runs):
 
 def lighthouse_rows(bench):
     """The rows of bench.args.lighthouse_runs runs, and a note when none finished."""
-    server = Server(WEB, True)
+    server = Server(WEB, "gzip")
     try:
         results = lighthouse(server.url("index.html"), bench.args.lighthouse_runs)
     finally:
         server.stop()
     if not results:
         return [], ["Lighthouse: no run finished"]
-    goals = {"performance": (">= 80", lambda m: m >= 80), "TBT": ("<= 600 ms", lambda m: m <= 600),
-             "SEO": ("= 100", lambda m: m >= 100)}
+    goals = {"performance": (">= 85", lambda m: m >= 85), "TBT": ("<= 600 ms", lambda m: m <= 600),
+             "accessibility": ("= 100", lambda m: m >= 100),
+             "best practices": ("= 100", lambda m: m >= 100), "SEO": ("= 100", lambda m: m >= 100)}
     rows = []
     for key in ("performance", "accessibility", "best practices", "SEO", "FCP", "LCP", "TBT",
                 "TTI"):

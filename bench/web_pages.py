@@ -14,9 +14,11 @@ import subprocess
 from processes import REPO, progress
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WEB = os.path.join(REPO, "build", "web")
+# Another build's folders may be measured instead (QUIVARA_BENCH_WEB and QUIVARA_BENCH_WEB_BUILD:
+# the build/web and build/web-build of another checkout), to set two builds side by side.
+WEB = os.environ.get("QUIVARA_BENCH_WEB", os.path.join(REPO, "build", "web"))
 # The browser build's CMake tree, left by scripts/package web.
-WEB_BUILD = os.path.join(REPO, "build", "web-build")
+WEB_BUILD = os.environ.get("QUIVARA_BENCH_WEB_BUILD", os.path.join(REPO, "build", "web-build"))
 FLOOR = os.path.join(WEB_BUILD, "bench", "floor-page")
 
 

@@ -1,0 +1,117 @@
+"""The page's pictures, which the browser decodes: every screen of the page against the same
+screen of the desktop build, played side by side; and a browser without AVIF, which gets the
+JPEG screens instead (fetched beside the page, or from inside the single file)."""
+
+import numpy as np
+
+from support.session import P, Session, map_expected, memorise_mask, not_drawn, save
+from web_common import WebSession, single_file_alone, unittest, web_main
+
+# A browser that shows no AVIF: its decoder refuses the format, and it has no workers (which
+# would have a decoder of their own), so every picture is decoded here.
+NO_AVIF = """(function () {
+  var real = window.createImageBitmap;
+  window.createImageBitmap = function (source) {
+    var args = arguments;
+    if (!(source instanceof Blob)) return real.apply(window, args);
+    return source.slice(0, 12).arrayBuffer().then(function (head) {
+      var brand = String.fromCharCode.apply(null, new Uint8Array(head).subarray(4, 12));
+      if (brand === "ftypavif") {
+        throw new DOMException("The source image cannot be decoded.", "InvalidStateError");
+      }
+      return real.apply(window, args);
+    });
+  };
+  window.Worker = undefined;
+})();"""
+JPEG_SCREENS = ("telaInicial.jpg", "pergaminhoEstados.jpg", "mapaBrasil.jpg")
+# The desktop's tolerance for a screen: this share of its pixels within 12 of the frame.
+LEVEL, TOL = 0.97, 12
+
+
+def alike(page, desktop, mask):
+    """The share of the mask's pixels where the two screenshots differ by TOL at most."""
+    a, b = np.asarray(page, np.int16), np.asarray(desktop, np.int16)
+    close = np.abs(a - b).max(axis=2) <= TOL
+    return float(close[mask].mean())
+
+
+def covered(layers):
+    mask = np.zeros(map_expected().shape[:2], bool)
+    for layer in layers:
+        mask |= P.covered(layer)
+    return mask
+
+
+def play(s):
+    """The screens of a won game and then a lost one: {name: screenshot}."""
+    shots = {"start": s.wait_start(first=True)}
+    s.game.click(300, 300)
+    shots["memorise"] = s.wait_memorise(prompt=True)
+    s.game.click(300, 300)
+    shots["map"] = s.wait_map()
+    for state in s.drawn:
+        s.click_state(state)
+    shots["win"] = s.wait_win(s.drawn)
+    s.game.click(300, 300)
+    shots["start again"] = s.wait_start(first=False)
+    s.to_map(first=False)
+    s.click_state(s.drawn[0])
+    for state in not_drawn(s.drawn, 4):
+        s.click_state(state)
+    shots["lose"] = s.wait_lose(s.drawn[:1], s.drawn[1:])
+    return shots
+
+
+class PageAgainstDesktop(unittest.TestCase):
+    def test_every_screen_of_the_page_looks_as_the_desktop_build_s(self):
+        page = WebSession(self)
+        desktop = Session(self)
+        on_page, on_desktop = play(page), play(desktop)
+        page.no_failure()
+        # What the draw decides differs (the browser's rand is not the C library's): the
+        # names, and the states lit or shown red, of either game are left out.
+        both = list(page.drawn) + list(desktop.drawn)
+        lit = covered([("state", s) for s in both])
+        red = covered([("state", s) for s in both] + [("red", s) for s in both])
+        everything = np.ones(lit.shape, bool)
+        masks = {"start": everything, "start again": everything, "map": everything,
+                 "memorise": memorise_mask(page.drawn) & memorise_mask(desktop.drawn),
+                 "win": ~lit, "lose": ~red}
+        for name, mask in masks.items():
+            with self.subTest(screen=name):
+                save(on_page[name], f"pictures-{name.replace(' ', '-')}")
+                self.assertGreaterEqual(alike(on_page[name], on_desktop[name], mask), LEVEL,
+                                        f"the page's {name} screen is not the desktop's")
+
+
+class WithoutAvif(unittest.TestCase):
+    def assertScreens(self, s):
+        s.wait_start(first=True)
+        s.game.click(300, 300)
+        s.wait_memorise(prompt=True)
+        s.game.click(300, 300)
+        s.wait_map()
+        s.no_failure()
+
+    def fallback_requests(self, s):
+        return sorted(url.rsplit("/", 1)[1] for url in s.page.requests() if "/fallback/" in url)
+
+    def test_a_browser_without_avif_gets_the_jpeg_screens(self):
+        s = WebSession(self, before_load=NO_AVIF, network=True)
+        self.assertScreens(s)
+        self.assertEqual(self.fallback_requests(s), sorted(JPEG_SCREENS))
+
+    def test_a_browser_with_avif_fetches_no_jpeg_screen(self):
+        s = WebSession(self, network=True)
+        self.assertScreens(s)
+        self.assertEqual(self.fallback_requests(s), [])
+
+    def test_the_single_file_carries_the_jpeg_screens_inside(self):
+        s = WebSession(self, site=single_file_alone(self), path="quivara.html",
+                       before_load=NO_AVIF)
+        self.assertScreens(s)
+
+
+if __name__ == "__main__":
+    web_main()
