@@ -13,10 +13,6 @@ function(quivara_web_libraries prefix)
     set(lib "${QUIVARA_WEB_LIBS}/lib")
     if(prefix STREQUAL "ALLEGRO")
         set(libraries "${lib}/liballegro_monolith-static.a;${lib}/libfreetype.a;${lib}/libSDL2.a")
-    elseif(prefix STREQUAL "LIBPNG")
-        set(libraries "${lib}/libpng16.a;${lib}/libz.a")
-    elseif(prefix STREQUAL "LIBJPEG")
-        set(libraries "${lib}/libjpeg.a")
     elseif(prefix STREQUAL "FREETYPE")
         set(libraries "${lib}/libfreetype.a")
     else()
@@ -33,30 +29,39 @@ endfunction()
 # files named by the given --preload-file arguments (`from@to`). Allegro draws through WebGL with
 # client-side arrays, which FULL_ES2 emulates, and needs none of the browser's optional
 # extensions: they are not all switched on at the start, which takes a phone a good part of the
-# time it needs to make the display. The link optimises for size (-Os: the pictures' decoders
-# keep the -O3 they were compiled with) and minifies the .js.
+# time it needs to make the display. The link optimises for size (-Oz), since every byte comes
+# over the player's network, and minifies the .js, with Closure where scripts/package-web found
+# it (EM_CLOSURE_COMPILER).
+# ASYNCIFY lets the page's waits and its picture loads give the page back to the browser
+# (event_wait_page.cpp, picture_decode_page.cpp); only the functions on the way to those (the
+# list in web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half
+# for nothing.
+option(QUIVARA_WEB_CLOSURE "Minify the page's JavaScript with Closure (EM_CLOSURE_COMPILER)" OFF)
 function(quivara_web_page target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
-    target_link_options(${target} PRIVATE -Os
+    target_link_options(${target} PRIVATE -Oz
         -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web -sTEXTDECODER=2)
+        -sENVIRONMENT=web -sTEXTDECODER=2 -sASYNCIFY
+        "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
+    if(QUIVARA_WEB_CLOSURE)
+        target_link_options(${target} PRIVATE --closure 1)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
     foreach(files IN LISTS ARGN)
         target_link_options(${target} PRIVATE "SHELL:--preload-file \"${files}\"")
     endforeach()
 endfunction()
 
-# The game's link: quivara.js, quivara.wasm and quivara.data (the files of img/ at /img, where
-# the game looks for them). ASYNCIFY lets the game's waits and start-up's loads give the page
-# back to the browser (event_wait.cpp); only the functions on the way to those (the list in
-# web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half for
-# nothing.
+# The game's link: quivara.js, quivara.wasm and quivara.data (the game's files at /img, where
+# the game looks for them). The page's folder of them (tools/web_pictures.py, called by
+# scripts/package-web) holds the 61 files alone, the JPEG screens as AVIF where it could make
+# them.
 set(QUIVARA_IMG_DIR "${CMAKE_SOURCE_DIR}/img" CACHE PATH "Folder of the game's files")
 function(quivara_web_game target)
     quivara_web_page(${target} "${QUIVARA_IMG_DIR}@/img")
-    target_link_options(${target} PRIVATE -sASYNCIFY
-        "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-        "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS "${QUIVARA_IMG_DIR}/*")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
 endfunction()
 
 # print_draw for Node: the draw of the browser's rand, for the tests (one file, the wasm inside).

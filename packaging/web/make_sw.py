@@ -2,8 +2,9 @@
 """Writes the browser version's service worker: packaging/web/sw.js with the list of every
 file of the build folder (each with its SHA-256; .gz and .br copies are the server's, not the
 build's, and the single file, quivara.html, is for a disk: a visitor of the page never needs
-its megabytes) and a cache name made of that list and of the script itself, so that a build
-differs from another in its name exactly when any of its files does.
+its megabytes), the files of its fallback/ folder in a list of their own (only a browser that
+needed them keeps them), and a cache name made of those lists and of the script itself, so
+that a build differs from another in its name exactly when any of its files does.
 
     make_sw.py TEMPLATE BUILD_FOLDER      writes BUILD_FOLDER/sw.js
 """
@@ -15,6 +16,8 @@ import sys
 
 SELF = "sw.js"
 SINGLE_FILE = "quivara.html"
+# The JPEG screens for a browser without AVIF (tools/web_pictures.py).
+FALLBACK = "fallback/"
 
 
 def build_files(folder):
@@ -36,15 +39,21 @@ def sha256(path):
 
 
 def service_worker(template, folder):
-    files = {name: sha256(os.path.join(folder, name)) for name in build_files(folder)}
+    names = build_files(folder)
+    files = {name: sha256(os.path.join(folder, name)) for name in names
+             if not name.startswith(FALLBACK)}
+    fallback = {name: sha256(os.path.join(folder, name)) for name in names
+                if name.startswith(FALLBACK)}
     # The worker cannot hold its own digest; the browser fetches it itself.
     files[SELF] = None
     listing = json.dumps(files, indent=2, sort_keys=True)
-    build = hashlib.sha256((template + listing).encode()).hexdigest()[:16]
-    for mark in ("@BUILD@", "@FILES@"):
+    fallback_listing = json.dumps(fallback, indent=2, sort_keys=True)
+    build = hashlib.sha256((template + listing + fallback_listing).encode()).hexdigest()[:16]
+    for mark in ("@BUILD@", "@FILES@", "@FALLBACK@"):
         if template.count(mark) != 1:
             raise SystemExit(f"make_sw.py: the template must hold {mark} once")
-    return template.replace("@BUILD@", build).replace("@FILES@", listing)
+    return (template.replace("@BUILD@", build).replace("@FILES@", listing)
+            .replace("@FALLBACK@", fallback_listing))
 
 
 def main(argv):

@@ -19,8 +19,12 @@
   function started() {
     shown = true;
     if (!workers || window.quivaraLoading.inPage) return;
+    // A page that took the JPEG screens for want of AVIF keeps them too.
+    var pictures = window.Module && window.Module.quivaraPictures;
     var register = function () {
-      workers.register("sw.js").catch(function () {});
+      (pictures ? pictures.fellBack : Promise.resolve(false)).then(function (back) {
+        return workers.register(back ? "sw.js?pictures=fallback" : "sw.js");
+      }).catch(function () {});
     };
     if (document.readyState === "complete") {
       setTimeout(register, 0);

@@ -3,23 +3,34 @@
 "use strict";
 
 // The build: its files (relative to this script, so any folder of a server works) and the
-// SHA-256 of each; this script cannot name its own.
+// SHA-256 of each; this script cannot name its own. The JPEG screens of fallback/ are kept only
+// for a page that needed them (a browser without AVIF registers this script with
+// ?pictures=fallback).
 var CACHE = "quivara-@BUILD@";
 var FILES = @FILES@;
+var FALLBACK = @FALLBACK@;
+var KEPT = {};
+[FILES, new URL(self.location.href).searchParams.get("pictures") === "fallback" ? FALLBACK : {}]
+  .forEach(function (list) {
+    Object.keys(list).forEach(function (name) { KEPT[name] = list[name]; });
+  });
 
 function address(name) {
   return new URL(name, self.registration.scope).href;
 }
 
-// Every file is fetched again (or confirmed unchanged) and must be this build's to the byte:
-// a server half-way through an update gives no build at all here, never a mix of two.
+// Every file must be this build's to the byte: a server half-way through an update gives no
+// build at all here, never a mix of two. The page has just fetched each of them, so the
+// browser's own cache is asked first (whatever its age: the digest says whether it is this
+// build's); only a file it does not hold, or holds from another build, is fetched again, or
+// confirmed unchanged where the server can say so.
 function hex(buffer) {
   return Array.prototype.map.call(new Uint8Array(buffer), function (b) {
     return (b < 16 ? "0" : "") + b.toString(16);
   }).join("");
 }
-function fetchChecked(name, sha256) {
-  return fetch(new Request(address(name), { cache: "no-cache" })).then(function (response) {
+function fetchWith(name, sha256, cache) {
+  return fetch(new Request(address(name), { cache: cache })).then(function (response) {
     if (!response.ok) throw new Error(name + ": " + response.status);
     return response.clone().arrayBuffer().then(function (body) {
       if (sha256 === null) return response;
@@ -30,11 +41,18 @@ function fetchChecked(name, sha256) {
     });
   });
 }
+function fetchChecked(name, sha256) {
+  // The worker itself was just fetched by the browser, which checks it for updates by itself.
+  if (sha256 === null) return fetchWith(name, sha256, "no-cache");
+  return fetchWith(name, sha256, "force-cache").catch(function () {
+    return fetchWith(name, sha256, "no-cache");
+  });
+}
 
 self.addEventListener("install", function (event) {
-  var names = Object.keys(FILES);
+  var names = Object.keys(KEPT);
   event.waitUntil(Promise.all(names.map(function (name) {
-    return fetchChecked(name, FILES[name]);
+    return fetchChecked(name, KEPT[name]);
   })).then(function (responses) {
     return caches.open(CACHE).then(function (cache) {
       return Promise.all(responses.map(function (response, i) {
@@ -64,7 +82,7 @@ self.addEventListener("fetch", function (event) {
   if (url.indexOf(scope) !== 0) return;
   var name = url.slice(scope.length);
   if (name === "" && request.mode === "navigate") name = "index.html";
-  if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
+  if (!Object.prototype.hasOwnProperty.call(KEPT, name)) return;
   event.respondWith(caches.open(CACHE).then(function (cache) {
     return cache.match(address(name));
   }).then(function (kept) {

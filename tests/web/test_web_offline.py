@@ -164,7 +164,11 @@ class Offline(unittest.TestCase):
         # All but the single file, which is for a disk: a visitor never needs its megabytes.
         everything = [f for f in build_files(WEB)
                       if not f.endswith((".gz", ".br")) and f != "quivara.html"]
-        self.assertEqual(sorted(files), everything)
+        # The JPEG screens for a browser without AVIF are kept only where the page needed them.
+        with open(os.path.join(WEB, "sw.js"), encoding="utf-8") as f:
+            fallback = json.loads(re.search(r"var FALLBACK = (\{.*?\});", f.read(), re.S).group(1))
+        self.assertEqual(sorted([*files, *fallback]), everything)
+        self.assertEqual(sorted(fallback), [f for f in everything if f.startswith("fallback/")])
         for name in ("index.html", "quivara.js", "quivara.wasm", "quivara.data", "sw.js",
                      "manifest.webmanifest", "icon-192.png", "icon-512.png",
                      "icon-maskable-512.png", "apple-touch-icon.png"):
