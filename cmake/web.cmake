@@ -51,6 +51,13 @@ function(quivara_web_page target)
     foreach(files IN LISTS ARGN)
         target_link_options(${target} PRIVATE "SHELL:--preload-file \"${files}\"")
     endforeach()
+    # Binaryen's size passes again until they find nothing more: a few KB that Emscripten's one
+    # round leaves.
+    find_program(QUIVARA_WASM_OPT wasm-opt REQUIRED)
+    set(wasm "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${QUIVARA_WASM_OPT}" -Oz --converge "${wasm}" -o "${wasm}"
+        VERBATIM)
 endfunction()
 
 # The game's link: quivara.js, quivara.wasm and quivara.data (the game's files at /img, where

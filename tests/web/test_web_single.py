@@ -59,7 +59,7 @@ class SingleFile(unittest.TestCase):
         asked = s.page.requests()
         print(f"\nrequests: {[url[:60] for url in asked]}")
         self.assertIn(site.url("quivara.html"), asked, "the Network domain saw not even the page")
-        self.assertEqual([url for url in asked if not url.startswith("data:")],
+        self.assertEqual([url for url in asked if not url.startswith(("data:", "blob:"))],
                          [site.url("quivara.html")], "the page asked for something outside it")
 
     def test_served_beside_the_page_it_still_asks_for_nothing(self):
@@ -72,8 +72,8 @@ class SingleFile(unittest.TestCase):
                    "the page's load", LEAST_WAIT)
         # The hosted page registers its worker the moment after this (offline.js).
         time.sleep(1)
-        self.assertEqual([url for url in s.page.requests() if not url.startswith("data:")],
-                         [site.url("quivara.html")])
+        self.assertEqual([url for url in s.page.requests()
+                          if not url.startswith(("data:", "blob:"))], [site.url("quivara.html")])
         self.assertEqual(s.page.js("return navigator.serviceWorker.getRegistrations()"
                                    ".then(function (r) { return r.length; });"), 0,
                          "it registered a worker")
