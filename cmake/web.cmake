@@ -31,20 +31,24 @@ endfunction()
 # extensions: they are not all switched on at the start, which takes a phone a good part of the
 # time it needs to make the display. The link optimises for size (-Oz), since every byte comes
 # over the player's network, and minifies the .js, with Closure where scripts/package-web found
-# it (EM_CLOSURE_COMPILER).
+# it (QUIVARA_WEB_CLOSURE, handed to emcc as EM_CLOSURE_COMPILER).
 # ASYNCIFY lets the page's waits and its picture loads give the page back to the browser
 # (event_wait_page.cpp, picture_decode_page.cpp); only the functions on the way to those (the
 # list in web_asyncify_only.txt) are rebuilt for it, since every other one would grow by half
 # for nothing.
-option(QUIVARA_WEB_CLOSURE "Minify the page's JavaScript with Closure (EM_CLOSURE_COMPILER)" OFF)
+set(QUIVARA_WEB_CLOSURE "" CACHE FILEPATH "Closure's compiler for the page's JavaScript (none: not used)")
 function(quivara_web_page target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE -Oz
         -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
         -sENVIRONMENT=web -sTEXTDECODER=2 -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
+    # Closure renames what the page's scripts do not name: the file system stays reachable as
+    # Module.FS (the tests take a file away through it).
     if(QUIVARA_WEB_CLOSURE)
-        target_link_options(${target} PRIVATE --closure 1)
+        target_link_options(${target} PRIVATE --closure 1 "-sEXPORTED_RUNTIME_METHODS=['FS']")
+        set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
+            "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${QUIVARA_WEB_CLOSURE}")
     endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
