@@ -43,10 +43,10 @@ function(quivara_web_page target)
         -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
         -sENVIRONMENT=web -sTEXTDECODER=2 -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
-    # Closure renames what the page's scripts do not name: the file system stays reachable as
-    # Module.FS (the tests take a file away through it).
+    # Closure renames what the page's scripts do not name: taking a file away stays reachable as
+    # Module.FS_unlink (the tests take one away through it).
     if(QUIVARA_WEB_CLOSURE)
-        target_link_options(${target} PRIVATE --closure 1 "-sEXPORTED_RUNTIME_METHODS=['FS']")
+        target_link_options(${target} PRIVATE --closure 1 "-sEXPORTED_RUNTIME_METHODS=['FS_unlink']")
         set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
             "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${QUIVARA_WEB_CLOSURE}")
     endif()

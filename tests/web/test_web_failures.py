@@ -12,7 +12,7 @@ CASES = [
     # The game's own message, as on the desktop, for a file that is not in the package.
     ("a file missing from the package", [], [],
      "Object.defineProperty(window, 'Module', {configurable: true, set: function (m) {"
-     "  m.onRuntimeInitialized = function () { m.FS.unlink('/img/mapaBrasil.jpg'); };"
+     "  m.onRuntimeInitialized = function () { m.FS_unlink('/img/mapaBrasil.jpg'); };"
      "  Object.defineProperty(window, 'Module', {value: m, writable: true});"
      "}});",
      ["quivara: 1 of the game's 61 files are missing or cannot be read in /:", "img/mapaBrasil.jpg"]),
