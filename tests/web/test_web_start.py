@@ -1,5 +1,6 @@
 """The start screen on the page is the Linux game's start screen, pixel for pixel (the same
-files through the same loader; the canvas compared one pixel for one)."""
+files through the same loader; the canvas compared one pixel for one), and its first click
+leads on to the memorisation screen."""
 
 import numpy as np
 
@@ -28,6 +29,9 @@ class StartScreen(unittest.TestCase):
               f"{(diff <= 8).mean():.5f}")
         self.assertGreaterEqual(near, 0.999, "the page's start screen differs from Linux's")
         self.assertGreaterEqual(P.match(web, start_expected(), start_mask()), 0.97)
+        # The first click leads on to the names to learn, as on the desktop.
+        page.game.click(300, 300)
+        save(page.wait_memorise(), "start-clicked")
         page.no_failure()
 
 
