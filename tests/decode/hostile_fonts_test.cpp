@@ -13,9 +13,9 @@
 
 namespace {
 
-FontVerdict verdictOf(const Bytes& font, std::vector<TextInk>* inks = nullptr, int width = 600,
+FontVerdict verdictOf(const Bytes& font, CheckedFont* checked = nullptr, int width = 600,
                       int height = 600) {
-    return checkFont(font.data(), font.size(), gameTextsAsDrawn(), width, height, inks);
+    return checkFont(font.data(), font.size(), gameTextsAsDrawn(), width, height, checked);
 }
 
 #define SKIP_WITHOUT_THE_SHIPPED_FONT()                                                            \
@@ -41,12 +41,14 @@ TEST(HostileFonts, AreRefusedEachByItsRule) {
 // outline over each other, which darkens the faintest pixels at the edges into ink.
 TEST(HarmlessFonts, ShowEveryTextWhereTheShippedFontDoes) {
     SKIP_WITHOUT_THE_SHIPPED_FONT();
-    std::vector<TextInk> shipped;
-    ASSERT_EQ(verdictOf(shippedFont(), &shipped), FontVerdict::Sound);
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
+    const std::vector<TextInk>& shipped = checked.inks;
     for (const FontCase& font : kHarmlessFonts) {
         SCOPED_TRACE(font.what);
-        std::vector<TextInk> inks;
-        ASSERT_STREQ(verdictName(verdictOf(font.make(), &inks)), "sound");
+        CheckedFont harmless;
+        ASSERT_STREQ(verdictName(verdictOf(font.make(), &harmless)), "sound");
+        const std::vector<TextInk>& inks = harmless.inks;
         ASSERT_EQ(inks.size(), shipped.size());
         for (std::size_t i = 0; i < inks.size(); ++i) {
             SCOPED_TRACE(gameTextsAsDrawn()[i].text);
@@ -63,14 +65,35 @@ TEST(HarmlessFonts, ShowEveryTextWhereTheShippedFontDoes) {
     }
 }
 
+// Every bound with room to spare over the shipped font's own figure, the figures literal.
+TEST(HarmlessFonts, TheShippedFontStaysFarInsideEveryBound) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
+    const FontFigures& shipped = checked.figures;
+    EXPECT_EQ(shipped.unitsPerEm, 1000);
+    EXPECT_NEAR(shipped.narrowestAdvance, 0.28, 0.005);
+    EXPECT_NEAR(shipped.widestAdvance, 0.951, 0.005);
+    EXPECT_NEAR(shipped.tallestText, 1.115, 0.005);
+    EXPECT_NEAR(shipped.mostOverlap, 0.154, 0.005);
+    EXPECT_NEAR(shipped.leastSolidShare, 0.252, 0.005);
+    EXPECT_GE(shipped.unitsPerEm, 2 * kSmallestEm);
+    EXPECT_LE(shipped.unitsPerEm * 2, kLargestEm);
+    EXPECT_GE(shipped.narrowestAdvance, 2.0 / kNarrowestAdvanceDivisor);
+    EXPECT_LE(shipped.widestAdvance * 2, kWidestGlyphEm);
+    EXPECT_LE(shipped.tallestText * 1.5, kTallestTextEm);
+    EXPECT_LE(shipped.mostOverlap * 1.5, kMostOverlapEm);
+    EXPECT_GE(shipped.leastSolidShare, 2 * kLeastSolidShare);
+}
+
 // The ink rule to the pixel: the play-again prompt's descenders reach the window's last row,
 // and a window one row shorter leaves them out.
 TEST(HostileFonts, TheShippedFontsLowestInkIsTheWindowsLastRow) {
     SKIP_WITHOUT_THE_SHIPPED_FONT();
-    std::vector<TextInk> inks;
-    ASSERT_EQ(verdictOf(shippedFont(), &inks), FontVerdict::Sound);
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
     long lowest = 0;
-    for (const TextInk& ink : inks) {
+    for (const TextInk& ink : checked.inks) {
         lowest = std::max(lowest, ink.bottom);
     }
     EXPECT_EQ(lowest, 600);
