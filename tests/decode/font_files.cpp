@@ -809,7 +809,7 @@ Bytes hintingAtFreeTypesLimits() {
 
 constexpr unsigned char kPushByte = 0xB0, kPushTwoBytes = 0xB1, kPushWord = 0xB8, kPushBytes = 0x40,
                         kSub = 0x61, kDup = 0x20, kSwap = 0x23, kPop = 0x21, kJumpIfTrue = 0x78,
-                        kZonePointer2 = 0x15, kShiftZone = 0x37, kInterpolateX = 0x31,
+                        kZonePointers = 0x16, kShiftZone = 0x37, kInterpolateX = 0x31,
                         kInstructionControl = 0x8E;
 
 // `body` (which leaves the stack as it found it) run `times` times, counted on the stack; or,
@@ -844,8 +844,9 @@ Bytes shiftZone255() {
     return body;
 }
 
+// Every zone pointer on the twilight zone: SHZ shifts it by the displacement of its point 0.
 Bytes onTwilight(Bytes program) {
-    program.insert(program.begin(), {kPushByte, 0, kZonePointer2});
+    program.insert(program.begin(), {kPushByte, 0, kZonePointers});
     return program;
 }
 
