@@ -36,7 +36,7 @@ def costliest_fonts(bench, folder):
                           timeout=600, check=True)
     written = {}
     for line in done.stdout.splitlines():
-        name, _, what = line.split("\t")
+        name, _, what, _ = line.split("\t")
         written[what] = os.path.join(folder, name)
     return written
 
