@@ -229,6 +229,7 @@ FontVerdict checkSize(FT_Face face, const std::vector<PlacedText>& texts, int pi
         }
     }
     std::vector<unsigned char> canvas;
+    std::map<std::string, double> shares;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const PlacedText& text = texts[i];
         if (text.fontSize != pixelSize) {
@@ -281,8 +282,12 @@ FontVerdict checkSize(FT_Face face, const std::vector<PlacedText>& texts, int pi
         if (overlapEm > kMostOverlapEm || pen <= text.x) {
             return FontVerdict::TextPilesUp;
         }
-        double share = double(solidPixels(drawn, xs, ink, text.y, canvas)) /
-                       double((pen - text.x) * pixelSize);
+        // The same text draws the same pixels wherever it stands: a name on five lines once.
+        auto known = shares.find(text.text);
+        double share = known != shares.end() ? known->second
+                                             : double(solidPixels(drawn, xs, ink, text.y, canvas)) /
+                                                   double((pen - text.x) * pixelSize);
+        shares[text.text] = share;
         if (share < kLeastSolidShare) {
             return FontVerdict::TextTooFaint;
         }
