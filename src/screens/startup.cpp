@@ -72,7 +72,8 @@ constexpr const char* kAdvice =
     }
     std::string message = "quivara: " + std::to_string(missing.size()) + " of the game's " +
                           std::to_string(kGameFileCount) +
-                          " files are missing or cannot be read in " + folder + ":\n";
+                          (missing.size() == 1 ? " files is" : " files are") +
+                          " missing or cannot be read in " + folder + ":\n";
     for (const std::string& path : missing) {
         message += "  " + path + "\n";
     }

@@ -1,13 +1,12 @@
-"""Start-up failures: img/ or some of its files missing or damaged, hostile fonts, pictures that
-cannot become textures, and no display to open. Each ends the game with status 1 and its message
-on stderr alone; the harmless fonts play as the shipped one does. In the sanitizer build (label
-sanitized) the same runs have the leak check on: stderr holding the message alone means no
-sanitizer report either."""
+"""Start-up failures: img/ or some of its files missing or damaged, pictures that cannot become
+textures, and no display to open (the hostile fonts are test_font_failures.py's). Each ends the
+game with status 1 and its message on stderr alone. In the sanitizer build (label sanitized) the
+same runs have the leak check on: stderr holding the message alone means no sanitizer report
+either."""
 
 import glob
 import math
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -20,11 +19,7 @@ import zlib
 from support.game import Game
 from support.game_lists import GAME_FILES
 from support.processes import run_quiet, sanitizer_runtime
-from support.session import (BINARY, P, POINTS, ROOT, SANITIZED, SANITIZER_ENV, SECOND,
-                             SOURCE, TIME_SHIM, draw_at,
-                             end_mask, map_expected, map_mask, memorise_expected, memorise_mask,
-                             prompt_ink, sanitized, shows, start_expected, start_mask,
-                             win_expected)
+from support.session import BINARY, P, ROOT, SOURCE, sanitized, start_expected, start_mask
 from support.xvfb import Xvfb
 
 # Every file the game reads, in the order it reads them.
@@ -38,10 +33,6 @@ TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",
 PROGRESSIVE_JPEG = os.environ.get("QUIVARA_PROGRESSIVE_JPEG",
                                   os.path.join(SOURCE, "build", "tests", "decode",
                                                "progressive_jpeg"))
-# Writes the hostile and harmless fonts made from the shipped one (tests/decode/font_files.cpp).
-WRITE_FONTS = os.environ.get("QUIVARA_WRITE_FONTS",
-                             os.path.join(SOURCE, "build", "tests", "decode", "write_fonts"))
-FONT = "img/SHOWG.ttf"
 # In `replaced`: a FIFO in place of the file, which no one ever writes.
 FIFO = object()
 # The largest file of the game that is read at all (src/decode/open_file.h).
@@ -133,49 +124,6 @@ def normal_peak_kb():
         status, peak = wait_with_peak(game)
         assert status == 0, status
         return peak
-
-
-def play_a_won_game(folder):
-    """Plays one game in `folder` to the win screen and back to the start screen: (seconds
-    from the game's start to its first start screen, the peak resident memory in kB over every
-    screen)."""
-    drawn = draw_at(SECOND)
-    with Xvfb() as x:
-        started = time.monotonic()
-        game = measured_game(x, folder, {"QUIVARA_TEST_TIME": str(SECOND)}, (TIME_SHIM,))
-        game.wait_screen(shows(start_expected(), start_mask()), "the first start screen")
-        to_start = time.monotonic() - started
-        game.click(300, 300)
-        names = shows(memorise_expected(), memorise_mask(drawn))
-        game.wait_screen(lambda shot: names(shot) and prompt_ink(shot) > 150,
-                         "the names with the prompt")
-        game.click(300, 300)
-        game.wait_screen(shows(map_expected(), map_mask()), "the map")
-        for state in drawn:
-            game.click(*POINTS[state])
-        game.wait_screen(shows(win_expected(drawn), end_mask()), "the win screen")
-        game.click(300, 300)
-        game.wait_screen(shows(start_expected(), start_mask(first=False)), "the next start screen")
-        game.close()
-        status, peak = wait_with_peak(game)
-        assert status == 0, status
-        return to_start, peak
-
-
-def written_fonts(test, kind):
-    """[(what, bytes)] of the fonts of that kind ("hostile", "harmless") that write_fonts makes
-    from the shipped font."""
-    folder = tempfile.mkdtemp(prefix="quivara-fonts-")
-    test.addCleanup(shutil.rmtree, folder)
-    done = subprocess.run([WRITE_FONTS, folder], cwd=ROOT, capture_output=True, text=True,
-                          check=True)
-    fonts = []
-    for line in done.stdout.splitlines():
-        name, its_kind, what = line.split("\t")
-        if its_kind == kind:
-            with open(os.path.join(folder, name), "rb") as f:
-                fonts.append((what, f.read()))
-    return fonts
 
 
 def scans_appended(progressive, count):
@@ -315,8 +263,9 @@ class Files(unittest.TestCase):
         for missing, damaged, named in cases:
             with self.subTest(missing=missing, damaged=damaged):
                 folder = self.folder_without(missing, damaged)
+                verb = "is" if len(named) == 1 else "are"
                 self.assert_failure(folder, [
-                    f"quivara: {len(named)} of the game's 61 files are missing or cannot be "
+                    f"quivara: {len(named)} of the game's 61 files {verb} missing or cannot be "
                     f"read in {folder}:"] + ["  " + path for path in named] + [ADVICE])
 
 
@@ -364,46 +313,9 @@ class Files(unittest.TestCase):
                 self.assertEqual(status, 1)
                 self.assertEqual(out, "")
                 self.assertEqual(err, [
-                    f"quivara: 1 of the game's 61 files are missing or cannot be read in "
+                    f"quivara: 1 of the game's 61 files is missing or cannot be read in "
                     f"{folder}:", "  " + path, ADVICE])
                 self.assertLess(peak, normal + 10 * 1024)
-
-    def test_hostile_fonts_are_refused_within_5_s(self):
-        """Each in place of the font: status 1, the font named, within 5 s of the start (where
-        a font that inflates or stalls took from 6 s to minutes) and a peak within 10 MB of a
-        normal start-up's (where it reached up to 2.2 GB)."""
-        normal = normal_peak_kb()
-        for what, data in written_fonts(self, "hostile"):
-            with self.subTest(what):
-                folder = self.folder_without(replaced={FONT: data})
-                status, out, err, peak, took = run_game_timed(folder)
-                print(f"\n{what}: status {status} after {took:.2f} s, peak {peak} kB "
-                      f"({(peak - normal) / 1024:+.1f} MiB over a normal start)")
-                self.assertEqual(status, 1)
-                self.assertEqual(out, "")
-                self.assertEqual(err, [
-                    f"quivara: 1 of the game's 61 files are missing or cannot be read in "
-                    f"{folder}:", "  " + FONT, ADVICE])
-                self.assertLess(took, 5)
-                self.assertLess(peak, normal + 10 * 1024)
-
-    def test_harmless_fonts_play_a_game_within_10_mb_of_the_shipped_font(self):
-        """Each in place of the font: a won game, every screen shown, at a peak within 10 MB of
-        the same game with the shipped font; among them the font at every bound of the check
-        and the one whose hinting runs as long as FreeType lets it."""
-        _, normal = play_a_won_game(self.folder_without())
-        # Under the sanitizers the freed blocks wait in ASan's quarantine instead of being used
-        # again: a font whose glyphs take more loading grows by up to the quarantine's size.
-        allowed = 10 * 1024
-        if SANITIZED:
-            quarantine = re.search(r"quarantine_size_mb=(\d+)", SANITIZER_ENV["ASAN_OPTIONS"])
-            allowed += int(quarantine.group(1)) * 1024
-        for what, data in written_fonts(self, "harmless"):
-            with self.subTest(what):
-                to_start, peak = play_a_won_game(self.folder_without(replaced={FONT: data}))
-                print(f"\n{what}: the start screen after {to_start:.2f} s, peak {peak} kB "
-                      f"({(peak - normal) / 1024:+.1f} MiB over the shipped font's game)")
-                self.assertLess(peak, normal + allowed)
 
     def test_a_header_claiming_16384_squared_costs_under_10_mb(self):
         """The game's peak resident memory with such a file in place of a state picture, over

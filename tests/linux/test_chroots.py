@@ -146,7 +146,7 @@ class OnDebian(unittest.TestCase):
             err = game.stderr_text()
         self.assertEqual(status, 1, err)
         self.assertEqual(err.splitlines(), [
-            f"quivara: 1 of the game's 61 files are missing or cannot be read in {data}:",
+            f"quivara: 1 of the game's 61 files is missing or cannot be read in {data}:",
             "  " + MISSING, ADVICE])
 
     def test_the_debian_package(self):

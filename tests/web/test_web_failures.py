@@ -15,7 +15,7 @@ CASES = [
      "  m.onRuntimeInitialized = function () { FS.unlink('/img/mapaBrasil.jpg'); };"
      "  Object.defineProperty(window, 'Module', {value: m, writable: true});"
      "}});",
-     ["quivara: 1 of the game's 61 files are missing or cannot be read in /:", "img/mapaBrasil.jpg"]),
+     ["quivara: 1 of the game's 61 files is missing or cannot be read in /:", "img/mapaBrasil.jpg"]),
     # WebGL switched off: the page finds out once the game could not open its display.
     ("WebGL switched off", [], ["--disable-webgl", "--disable-3d-apis"], "",
      ["Este navegador não tem WebGL (ou ele está desligado)"]),

@@ -70,7 +70,8 @@ class StartUpFailures(unittest.TestCase):
 
     def listed(self, folder, paths):
         where = self.prefix.windows_path(folder)
-        lines = [f"quivara: {len(paths)} of the game's {len(GAME_FILES)} files are "
+        verb = "is" if len(paths) == 1 else "are"
+        lines = [f"quivara: {len(paths)} of the game's {len(GAME_FILES)} files {verb} "
                  f"missing or cannot be read in {where}:"]
         lines += [f"  {p}" for p in paths]
         return "\n".join(lines + [f"quivara: {ADVICE}", ""])
