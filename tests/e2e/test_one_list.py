@@ -16,7 +16,7 @@ import unittest
 from support.game import Game
 from support.game_lists import GAME_FILES, LAYOUT, STATE_CODES, STATE_NAMES
 from support.processes import run_quiet
-from support.session import BINARY, PRINT_DRAW, SOURCE
+from support.paths import BINARY, PRINT_DRAW, SOURCE
 from support.xvfb import Xvfb
 
 
