@@ -138,9 +138,10 @@ class OneList(unittest.TestCase):
     def test_the_picture_generator_and_the_page_place_the_screens_as_the_game(self):
         # What each draws around the game's texts and over its background, where the game has
         # them: a copy left behind would not follow a change of the list.
-        probe = ("import json, screens as s; print(json.dumps([s.GOLD, s.WHITE, s.DARK_RED, "
-                 "s.GAME_RED, s.GAME_GREEN, s.START_PLACE, s.NAME_ROWS, s.COUNT_X, "
-                 "s.COUNT_ROWS, s.PROMPT_STRIP[:2]]))")
+        probe = ("import json, game_layout as g, scroll, info_bar, end_banners; "
+                 "print(json.dumps([g.GOLD, g.WHITE, g.DARK_RED, g.GAME_RED, g.GAME_GREEN, "
+                 "g.START_PLACE, scroll.NAME_ROWS, info_bar.COUNT_X, info_bar.COUNT_ROWS, "
+                 "end_banners.PROMPT_STRIP[:2]]))")
         done = subprocess.run([sys.executable, "-c", probe], cwd=os.path.join(SOURCE, "tools",
                               "art"), capture_output=True, text=True, timeout=300)
         self.assertEqual(done.returncode, 0, done.stderr)
