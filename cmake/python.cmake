@@ -43,7 +43,7 @@ endif()
 # A test written in Python. Its modules find the tests' support package (tests/support, imported
 # as `support`), the calling folder's own modules and the picture generator's (tools/art)
 # through PYTHONPATH. BUILT_GAME passes in the built game and the test programs and shims that
-# drive it (read by support.session and support.game); ENVIRONMENT adds the folder's own
+# drive it (read by support.paths and support.game); ENVIRONMENT adds the folder's own
 # variables. The folder defaults to the sources.
 #
 # Tests run side by side (ctest -j), so each one gets what it could otherwise meet another test

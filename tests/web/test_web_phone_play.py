@@ -7,8 +7,9 @@ smallest click areas finds that state."""
 import time
 
 from e2e import test_play
-from support.session import (POINTS, P, map_expected, map_mask, memorise_expected, memorise_mask,
-                             prompt_ink, save)
+from support.draw import POINTS
+from support.paths import save
+from support.screens import P, map_expected, map_mask, memorise_expected, memorise_mask, prompt_ink
 from touch_page import TouchSession
 from web_common import unittest, web_draw, web_main
 

@@ -12,7 +12,9 @@ import os
 import time
 import zipfile
 
-from support.session import SCREEN_PREFIX, SCREENS, not_drawn, save, wait_until
+from support.draw import not_drawn
+from support.paths import SCREENS, SCREEN_PREFIX, save
+from support.waits import wait_until
 import test_web_phone_fit
 from touch_page import PHONE, TouchSession
 from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, open_page, served,

@@ -4,7 +4,9 @@ leads on to the memorisation screen."""
 
 import numpy as np
 
-from support.session import P, Session, save, start_expected, start_mask
+from support.paths import save
+from support.screens import P, start_expected, start_mask
+from support.session import Session
 
 from web_common import WebSession, unittest, web_main
 

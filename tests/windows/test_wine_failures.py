@@ -11,7 +11,8 @@ import tempfile
 
 from support.game import TITLE
 from support.game_lists import GAME_FILES, NAMED
-from support.session import ROOT, wait_until
+from support.paths import ROOT
+from support.waits import wait_until
 from support.xvfb import Xvfb
 
 from wine_common import EXE, TimedWineGame, shared_prefix, unittest
