@@ -53,7 +53,13 @@ EM_JS(void, watchContext, (), {
 });
 
 // The context the display was made on, kept here: Emscripten lets go of it with the display.
-EM_JS(void, noteContext, (), { Module.quivaraContext.gl = Module.ctx; });
+// The page remembers that this visit had one (messages.js).
+EM_JS(void, noteContext, (), {
+    Module.quivaraContext.gl = Module.ctx;
+    if (Module.quivaraDisplayMade) {
+        Module.quivaraDisplayMade();
+    }
+});
 
 // Lost by the page's account, or already by the context's own before its event has come.
 EM_JS(int, contextLost, (), {
@@ -83,14 +89,47 @@ EM_ASYNC_JS(void, sleepUntilContextBack, (), {
     });
 });
 
+// Called with the display gone, and with it every GL object of the lost context. Emscripten's
+// tables of those objects only grow, one slot for every name it ever gave (a name is never
+// given twice), so each loss would leave the page a few kilobytes more: while every slot is
+// empty, as it is then, the tables and the names start afresh. A slot still in use keeps them
+// as they are, and no name can then stand for two objects.
+EM_JS(void, forgetGLNames, (), {
+    var named = [ GL.buffers, GL.contexts, GL.framebuffers, GL.programs, GL.queries ];
+    named.push(GL.renderbuffers, GL.samplers, GL.shaders, GL.syncs, GL.textures);
+    named.push(GL.transformFeedbacks, GL.vaos);
+    var tables = named.filter(Array.isArray);
+    function empty(table) {
+        return table.every(function(object) { return object == null; });
+    }
+    if (!tables.every(empty)) {
+        return;
+    }
+    tables.forEach(function(table) { table.length = 0; });
+    GL.counter = 1;
+});
+
 EM_ASYNC_JS(void, pauseBeforeRetry, (double milliseconds),
             { await new Promise(function(resolve) { setTimeout(resolve, milliseconds); }); });
+
+// Still no context after the retries: the page tells WebGL blocked for now from WebGL absent
+// (messages.js). Blocked, it says so and comes back when it is time to try once more (1);
+// absent, at once (0), and the game ends on the page's message.
+EM_ASYNC_JS(int, waitForWebGLAgain, (), {
+    if (!Module.quivaraDisplayRefused) {
+        return 0;
+    }
+    return (await Module.quivaraDisplayRefused()) ? 1 : 0;
+});
 
 ALLEGRO_DISPLAY* makeGameDisplay() {
     watchContext();
     ALLEGRO_DISPLAY* display = al_create_display(kWindowWidth, kWindowHeight);
     for (int retry = 0; display == nullptr && retry < kDisplayRetries; ++retry) {
         pauseBeforeRetry(kRetryPauseMilliseconds);
+        display = al_create_display(kWindowWidth, kWindowHeight);
+    }
+    while (display == nullptr && waitForWebGLAgain() != 0) {
         display = al_create_display(kWindowWidth, kWindowHeight);
     }
     if (display != nullptr) {
@@ -199,6 +238,7 @@ void bringDisplayBack() {
         // Presses made before the loss are the player's, and stay queued for the wait.
         double lostFrom = timeOfEventsSoFar();
         releaseEverything();
+        forgetGLNames();
         while (displayIsLost()) {
             sleepUntilContextBack();
         }

@@ -8,8 +8,8 @@ import time
 
 import numpy as np
 
-from support.session import (OUTSIDE, POINTS, PROMPT_TEXT, P, SCREEN_PREFIX, SCREENS, not_drawn,
-                             prompt_ink, save, wait_until)
+from support.session import (OUTSIDE, POINTS, SCREEN_PREFIX, SCREENS, not_drawn, prompt_ink,
+                             save, wait_until)
 from support.web_page import LOSE_CONTEXT, RESTORE_CONTEXT
 from test_web_offline import WORKER_STATE, worker_lists
 from touch_page import TouchSession, served_at
@@ -20,6 +20,16 @@ IS_LOST = ("var c = document.getElementById('canvas');"
            "return (c.getContext('webgl2') || c.getContext('webgl')).isContextLost();")
 # Within this of the context's return, the canvas shows again the frame it showed before.
 BACK_WITHIN = 15
+# The page's clock as the game reads it (performance.now, under al_get_time), run at the rate
+# a test sets with window.quivaraClockRate(rate), from where it is then: the game's pause
+# lasts as long as the test needs, and no event's time goes back.
+SLOW_CLOCK = """
+(function () {
+  var real = performance.now.bind(performance), base = 0, from = 0, rate = 1;
+  performance.now = function () { return base + (real() - from) * rate; };
+  window.quivaraClockRate = function (r) { base = performance.now(); from = real(); rate = r; };
+})();
+"""
 
 
 def same(a, b, mask=None):
@@ -28,14 +38,6 @@ def same(a, b, mask=None):
     if mask is not None:
         a, b = a[mask], b[mask]
     return np.array_equal(a, b)
-
-
-def without_prompt():
-    """Every pixel but the memorise prompt's box."""
-    x0, y0, x1, y1 = P.text_box(*PROMPT_TEXT[0][:3], PROMPT_TEXT[0][3])
-    mask = np.ones((600, 600), bool)
-    mask[y0:y1, x0:x1] = False
-    return mask
 
 
 def lose(test, s):
@@ -111,18 +113,23 @@ class ContextLostAndBack(unittest.TestCase):
     def test_during_the_pause(self):
         # The names up, a tap in the pause (kept for after it, as always); the context lost
         # and given back in the pause, a tap on a state that was not drawn meanwhile (if it
-        # counted, it would be an error on the map).
-        s = TouchSession(self)
+        # counted, it would be an error on the map). The game's clock runs a thousand times
+        # slower from before the names come up, so that all of it happens well within the
+        # pause however busy the machine; the clock on again, the pause ends on its own time.
+        s = TouchSession(self, before_load=SLOW_CLOCK)
         s.wait_start()
-        tapped = time.monotonic()
+        s.page.js("window.quivaraClockRate(0.001);")
         s.game.click(300, 300)
         s.wait_memorise()
         s.game.click(300, 300)
         wrong = not_drawn(s.drawn, 1)[0]
-        lost_and_back(self, s, "names in the pause", [POINTS[wrong]], without_prompt())
-        # The pause ends on its own time, and the tap made in it then moves on to the map.
+        back = lost_and_back(self, s, "names in the pause", [POINTS[wrong]])
+        still(self, s, back, "the loss ended the pause")
+        resumed = time.monotonic()
+        s.page.js("window.quivaraClockRate(1);")
+        # The tap made in the pause then moves on to the map, once the pause's rest is over.
         s.wait_map((), (0, 0))
-        self.assertGreaterEqual(time.monotonic() - tapped, 2.0, "the pause was cut short")
+        self.assertGreaterEqual(time.monotonic() - resumed, 1.5, "the pause was cut short")
         time.sleep(1.5)
         s.wait_map((), (0, 0))
         s.click_state(s.drawn[0])
