@@ -7,6 +7,7 @@
 // console. Where trying again can help, the message has a button that does. A canvas whose
 // WebGL context the browser took away is asked back, and the player is told when it does not
 // come back; a display the browser refuses while it has WebGL is tried again until it comes.
+// The game tells the page when it has made its display (Module.quivaraDisplayMade).
 (function () {
   "use strict";
   var box = document.getElementById("message");
@@ -95,69 +96,31 @@
     return madeThisVisit() || probeGetsContext();
   }
 
-  // Blocked: the player is told, with a button that tries again; while the page is shown, it
-  // tries again by itself every few seconds, as soon as a canvas of its own gets a context.
-  var TRY_EVERY = 3000;  // ms
-  var blocked = null;    // {again, timer} while the page says WebGL is blocked
-  function whileBlocked(tryAgain) {
-    if (blocked) {
-      clearTimeout(blocked.timer);
-      document.removeEventListener("visibilitychange", blocked.watch);
-    }
-    var state = blocked = {timer: 0, tried: false};
-    state.again = function () {
-      if (state.tried || blocked !== state) {
-        return;
-      }
-      state.tried = true;
-      clearTimeout(state.timer);
-      document.removeEventListener("visibilitychange", state.watch);
-      tryAgain();
-    };
-    state.watch = function () {
-      clearTimeout(state.timer);
-      if (!state.tried && document.visibilityState !== "hidden") {
-        state.timer = setTimeout(function () {
-          if (probeGetsContext()) {
-            state.again();
-          } else {
-            state.watch();
-          }
-        }, TRY_EVERY);
-      }
-    };
-    document.addEventListener("visibilitychange", state.watch);
-    state.watch();
-    // The press acts on the round shown now: the text stays as it is from one to the next.
-    if (!box.querySelector("button[data-blocked]")) {
-      show("O navegador bloqueou por enquanto a aceleração gráfica (WebGL) desta página, e o " +
-           "jogo precisa dela para desenhar. Isso costuma passar em alguns segundos: o jogo " +
-           "tenta de novo sozinho enquanto a página estiver à vista.",
-           ["Tentar de novo", function () { blocked && blocked.again(); }], true);
-      box.querySelector("button").setAttribute("data-blocked", "");
+  // Blocked: the player is told, with a button that tries again, and the page tries again by
+  // itself every few seconds while it is shown. Trying again is loading the page again: a
+  // browser that blocked WebGL for a page gives none to any canvas of that document again,
+  // nor to a frame inside it, but gives one to the page loaded again once the block is over.
+  var TRY_EVERY = 4000;  // ms of the page shown
+  var tryTimer = 0;
+  function tryAgain() {
+    location.reload();
+  }
+  function watchBlocked() {
+    clearTimeout(tryTimer);
+    if (document.visibilityState !== "hidden") {
+      tryTimer = setTimeout(tryAgain, TRY_EVERY);
     }
   }
-  function endBlocked() {
-    if (blocked) {
-      clearTimeout(blocked.timer);
-      document.removeEventListener("visibilitychange", blocked.watch);
-      blocked = null;
-      hide();
-    }
-  }
-  // The game asks when its display could not be made: true once it is time to try again,
-  // false at once for a browser without WebGL (the game then ends on the message below).
-  function displayRefused() {
-    if (!blockedForNow()) {
-      return Promise.resolve(false);
-    }
-    return new Promise(function (resolve) {
-      whileBlocked(function () { resolve(true); });
-    });
+  function whileBlocked() {
+    show("O navegador bloqueou por enquanto a aceleração gráfica (WebGL) desta página, e o " +
+         "jogo precisa dela para desenhar. Isso costuma passar em alguns segundos: o jogo " +
+         "tenta de novo sozinho enquanto a página estiver à vista.",
+         ["Tentar de novo", tryAgain]);
+    document.addEventListener("visibilitychange", watchBlocked);
+    watchBlocked();
   }
   function displayMade() {
     rememberContext();
-    endBlocked();
   }
 
   // The game's files did not all come, or one of them broke the page. A reason of the
@@ -198,7 +161,7 @@
   var FAILURES = [
     [/no display could be opened/, function () {
       if (blockedForNow()) {
-        whileBlocked(function () { location.reload(); });
+        whileBlocked();
       } else {
         show(noWebGL);
       }
@@ -223,7 +186,6 @@
   ];
   function gameFailed(status) {
     ended = true;
-    endBlocked();
     if (!gameLines.length) {
       show("O jogo terminou de repente (código " + status + "). Recarregue a página para " +
            "jogar de novo.", RELOAD);
@@ -264,10 +226,8 @@
     onAbort: function (what) {
       console.error("quivara: aborted: " + what);
       ended = true;
-      endBlocked();
       show(stopped, RELOAD);
     },
-    quivaraDisplayRefused: displayRefused,
     quivaraDisplayMade: displayMade,
     // The game's first wait: it has shown its first frame.
     postRun: [function () { started = true; }, window.quivaraOffline.started]

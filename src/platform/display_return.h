@@ -8,8 +8,7 @@
 #include <allegro5/allegro.h>
 
 // The game's 600x600 display, or null. A page tries again a few times over about two seconds,
-// giving the browser its turn in between; then, while the page finds WebGL blocked for now
-// rather than absent, it tries again whenever the page says to (null only once it is absent).
+// giving the browser its turn in between, before it gives up.
 ALLEGRO_DISPLAY* makeGameDisplay();
 
 // What start-up hands over for a display that comes back, since the platform knows none of the

@@ -112,24 +112,11 @@ EM_JS(void, forgetGLNames, (), {
 EM_ASYNC_JS(void, pauseBeforeRetry, (double milliseconds),
             { await new Promise(function(resolve) { setTimeout(resolve, milliseconds); }); });
 
-// Still no context after the retries: the page tells WebGL blocked for now from WebGL absent
-// (messages.js). Blocked, it says so and comes back when it is time to try once more (1);
-// absent, at once (0), and the game ends on the page's message.
-EM_ASYNC_JS(int, waitForWebGLAgain, (), {
-    if (!Module.quivaraDisplayRefused) {
-        return 0;
-    }
-    return (await Module.quivaraDisplayRefused()) ? 1 : 0;
-});
-
 ALLEGRO_DISPLAY* makeGameDisplay() {
     watchContext();
     ALLEGRO_DISPLAY* display = al_create_display(kWindowWidth, kWindowHeight);
     for (int retry = 0; display == nullptr && retry < kDisplayRetries; ++retry) {
         pauseBeforeRetry(kRetryPauseMilliseconds);
-        display = al_create_display(kWindowWidth, kWindowHeight);
-    }
-    while (display == nullptr && waitForWebGLAgain() != 0) {
         display = al_create_display(kWindowWidth, kWindowHeight);
     }
     if (display != nullptr) {
