@@ -338,7 +338,7 @@ class WebGLBlockedOrAbsent(unittest.TestCase):
         # On a phone: the game's five tries refused, the browser's WebGL there for a canvas of
         # the page's own. The message with its button, then the page tries again by itself.
         s = TouchSession(self, before_load=SAID + REFUSE_IN_TAB % 5)
-        s.wait_start()
+        played_again(s, 180)
         said, loads = s.page.js(SAID_SO_FAR)
         print(f"\nthe page loaded {loads} times; it said: {said!r}")
         self.assertEqual(len(said), 1, said)
