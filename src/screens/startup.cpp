@@ -29,6 +29,7 @@ namespace {
 
 // Nothing of the game stays on the screen behind the message: the window goes first.
 [[noreturn]] void fail(const std::string& message) {
+    stopWatchingWindow();
     if (gameWindow.display != nullptr) {
         // The textures first: the display's end would copy each of them into memory.
         releaseAssets();
