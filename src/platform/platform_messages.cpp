@@ -73,9 +73,9 @@ std::string listedFiles(const std::string& message, std::size_t most) {
     return listed;
 }
 
-constexpr const char* kGetAgain =
-    "Descompacte de novo o arquivo .zip do jogo (ou instale o jogo de novo) e abra-o pelo "
-    "quivara.exe da pasta nova.";
+// The way out when files of the game are missing: a new copy of them.
+constexpr const char* kGetAgain = "descompacte de novo o arquivo .zip do jogo (ou instale o "
+                                  "jogo de novo) e abra-o pelo quivara.exe da pasta nova.";
 constexpr const char* kDriver =
     "Atualize o driver de vídeo (pelo Windows Update ou pelo site do fabricante da placa de "
     "vídeo), reinicie o computador e abra o jogo de novo.";
@@ -86,7 +86,7 @@ std::string forThePlayer(const std::string& message, StartUpFailure kind) {
     case StartUpFailure::SetUp:
         return std::string("O Quivara não conseguiu se preparar para começar (a biblioteca "
                            "Allegro, que vai dentro dele, falhou).\n\nFeche outros programas e "
-                           "abra o jogo de novo. Se não der certo: ") +
+                           "abra o jogo de novo. Se não der certo, ") +
                kGetAgain;
     case StartUpFailure::NoDisplay:
         return std::string("O Quivara não conseguiu abrir a sua janela.\n\n") + kDriver;
@@ -97,16 +97,16 @@ std::string forThePlayer(const std::string& message, StartUpFailure kind) {
     case StartUpFailure::NoImgFolder:
         return "O Quivara não achou a pasta img, que tem as figuras e a fonte do jogo, em " +
                workingFolder() +
-               ".\n\nAbra o jogo pelo quivara.exe de dentro da pasta Quivara, ao lado da "
-               "pasta img, ou pelo atalho do menu Iniciar. Se a pasta img não estiver lá: " +
+               ".\n\nAbra o jogo pelo quivara.exe de dentro da pasta Quivara, onde fica a "
+               "pasta img, ou pelo atalho do menu Iniciar. Se a pasta img não estiver lá, " +
                kGetAgain;
     case StartUpFailure::MissingFiles:
         return "Faltam arquivos do jogo em " + workingFolder() + ", ou eles estão danificados:\n" +
-               listedFiles(message, 12) + "\n" + kGetAgain;
+               listedFiles(message, 12) + "\nPara jogar, " + kGetAgain;
     case StartUpFailure::Other:
         break;
     }
-    return "O Quivara não conseguiu começar.\n\nAbra o jogo de novo. Se não der certo: " +
+    return "O Quivara não conseguiu começar.\n\nAbra o jogo de novo. Se não der certo, " +
            std::string(kGetAgain) + "\n\nO jogo disse (em inglês):\n" + message;
 }
 

@@ -1,13 +1,18 @@
 """Start-up failures of quivara.exe under Wine: no img\\, a missing state picture, a damaged
 PNG, a JPEG cut short, the font replaced by random bytes. Each shows a message box titled
-"Quivara" while the game's window is gone, writes the Linux game's text (naming the folder or
-the files) to standard error, and ends with status 1 once the box is dismissed."""
+"Quivara" while the game's window is gone, saying in Portuguese what happened and what to do
+(its text read as Windows copies a message box's with Ctrl+C, onto the clipboard), writes the
+Linux game's English text (naming the folder or the files) to standard error, and ends with
+status 1 once the box is dismissed."""
 
 import os
 import random
 import re
 import shutil
+import subprocess
+import sys
 import tempfile
+import time
 
 from support.game import TITLE
 from support.game_lists import GAME_FILES, NAMED
@@ -21,6 +26,17 @@ STATE_PICTURE = "img/estados/SP.png"
 PNG = NAMED["kTopBarPicturePath"]
 JPEG = NAMED["kMapPicturePath"]
 FONT = NAMED["kFontPath"]
+# What the box says, the folder as Windows names it.
+NO_IMG_BOX = (
+    "O Quivara não achou a pasta img, que tem as figuras e a fonte do jogo, em {where}.\n\n"
+    "Abra o jogo pelo quivara.exe de dentro da pasta Quivara, onde fica a pasta img, ou pelo "
+    "atalho do menu Iniciar. Se a pasta img não estiver lá, descompacte de novo o arquivo .zip "
+    "do jogo (ou instale o jogo de novo) e abra-o pelo quivara.exe da pasta nova.")
+MISSING_BOX = ("Faltam arquivos do jogo em {where}, ou eles estão danificados:\n{listed}\n"
+               "Para jogar, descompacte de novo o arquivo .zip do jogo (ou instale o jogo de "
+               "novo) e abra-o pelo quivara.exe da pasta nova.")
+# Reads the X clipboard, which Wine fills from Windows' own.
+CLIPBOARD = "import tkinter; t = tkinter.Tk(); t.withdraw(); print(t.clipboard_get(), end='')"
 
 
 def spoil(path, whole, how):
@@ -53,12 +69,31 @@ class StartUpFailures(unittest.TestCase):
                     shutil.copy(os.path.join(ROOT, path), os.path.join(folder, path))
         return folder
 
-    def fails_with(self, folder, expected):
+    def box_text(self, game, x):
+        """The box's text, as Windows copies a message box with Ctrl+C: between dashed lines,
+        its title, its text, its button."""
+        game._x(["xdotool", "windowfocus", "--sync", game.window, "key", "ctrl+c"])
+        copied = ""
+        for _ in range(50):
+            done = subprocess.run([sys.executable, "-c", CLIPBOARD], env=x.env(),
+                                  capture_output=True, text=True, timeout=60)
+            copied = done.stdout.replace("\r\n", "\n")
+            if done.returncode == 0 and copied:
+                break
+            time.sleep(0.1)
+        parts = [p.strip("\n") for p in re.split(r"^-{5,}$", copied, flags=re.M)]
+        parts = [p for p in parts if p]
+        self.assertEqual(len(parts), 3, f"not a message box's copy: {copied!r}")
+        self.assertEqual(parts[0], "Quivara")
+        return parts[1]
+
+    def fails_with(self, folder, expected, box):
         with Xvfb() as x:
             game = TimedWineGame(x, self.prefix, EXE, cwd=folder, title="Quivara")
             game.wait_window()
             # The box waits for the player; the game's own window is gone.
             self.assertTrue(game.alive(), "the game ended before its message was dismissed")
+            self.assertEqual(self.box_text(game, x), box)
             wait_until(lambda: game.stderr_text().replace("\r\n", "\n") == expected,
                        "the message on standard error", 90)
             status, out, _ = game._x(["xdotool", "search", "--name", "^" + re.escape(TITLE) + "$"],
@@ -78,7 +113,8 @@ class StartUpFailures(unittest.TestCase):
     def test_no_img_folder(self):
         folder = self.folder(img=False)
         where = self.prefix.windows_path(folder)
-        self.fails_with(folder, f"quivara: there is no img folder in {where} ({ADVICE})\n")
+        self.fails_with(folder, f"quivara: there is no img folder in {where} ({ADVICE})\n",
+                        NO_IMG_BOX.format(where=where))
 
     def test_missing_and_damaged_files(self):
         for what, missing, damaged in (
@@ -89,7 +125,9 @@ class StartUpFailures(unittest.TestCase):
             with self.subTest(what):
                 folder = self.folder(missing, damaged)
                 named = [p for p in GAME_FILES if p in missing or p in damaged]
-                self.fails_with(folder, self.listed(folder, named))
+                self.fails_with(folder, self.listed(folder, named), MISSING_BOX.format(
+                    where=self.prefix.windows_path(folder),
+                    listed="".join(f"  {p}\n" for p in named)))
 
 
 if __name__ == "__main__":
