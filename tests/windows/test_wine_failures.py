@@ -1,18 +1,15 @@
 """Start-up failures of quivara.exe under Wine: no img\\, a missing state picture, a damaged
 PNG, a JPEG cut short, the font replaced by random bytes. Each shows a message box titled
 "Quivara" while the game's window is gone, saying in Portuguese what happened and what to do
-(its text read as Windows copies a message box's with Ctrl+C, onto the clipboard), writes the
-Linux game's English text (naming the folder or the files) to standard error, and ends with
-status 1 once the box is dismissed."""
+(its text as Wine's message box traces it when it opens, WINEDEBUG=+msgbox, which cuts a long
+one after a few lines), writes the Linux game's English text (naming the folder or the files)
+to standard error, and ends with status 1 once the box is dismissed."""
 
 import os
 import random
 import re
 import shutil
-import subprocess
-import sys
 import tempfile
-import time
 
 from support.game import TITLE
 from support.game_lists import GAME_FILES, NAMED
@@ -35,8 +32,16 @@ NO_IMG_BOX = (
 MISSING_BOX = ("Faltam arquivos do jogo em {where}, ou eles estão danificados:\n{listed}\n"
                "Para jogar, descompacte de novo o arquivo .zip do jogo (ou instale o jogo de "
                "novo) e abra-o pelo quivara.exe da pasta nova.")
-# Reads the X clipboard, which Wine fills from Windows' own.
-CLIPBOARD = "import tkinter; t = tkinter.Tk(); t.withdraw(); print(t.clipboard_get(), end='')"
+# The trace of a message box's text, and what Wine's trace makes of a string: \\n and
+# friends, \\xxxx for any other character, and "..." after it when cut.
+BOX_TRACE = re.compile(r'^[0-9a-f]{4}:trace:msgbox:MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"(\.\.\.)?',
+                       re.M)
+TRACE_LINE = re.compile(r"^[0-9a-f]{4}:trace:.*\n", re.M)
+
+
+def traced_text(escaped):
+    return re.sub(r"\\([0-9a-f]{4}|.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(
+        m.group(1), chr(int(m.group(1), 16)) if len(m.group(1)) == 4 else m.group(1)), escaped)
 
 
 def spoil(path, whole, how):
@@ -69,39 +74,36 @@ class StartUpFailures(unittest.TestCase):
                     shutil.copy(os.path.join(ROOT, path), os.path.join(folder, path))
         return folder
 
-    def box_text(self, game, x):
-        """The box's text, as Windows copies a message box with Ctrl+C: between dashed lines,
-        its title, its text, its button."""
-        game._x(["xdotool", "windowfocus", "--sync", game.window, "key", "ctrl+c"])
-        copied = ""
-        for _ in range(50):
-            done = subprocess.run([sys.executable, "-c", CLIPBOARD], env=x.env(),
-                                  capture_output=True, text=True, timeout=60)
-            copied = done.stdout.replace("\r\n", "\n")
-            if done.returncode == 0 and copied:
-                break
-            time.sleep(0.1)
-        parts = [p.strip("\n") for p in re.split(r"^-{5,}$", copied, flags=re.M)]
-        parts = [p for p in parts if p]
-        self.assertEqual(len(parts), 3, f"not a message box's copy: {copied!r}")
-        self.assertEqual(parts[0], "Quivara")
-        return parts[1]
+    def box_text(self, game):
+        """The box's text as Wine traced it: whole, or its beginning when Wine cut it."""
+        wait_until(lambda: BOX_TRACE.search(game.stderr_text()), "the box's trace", 90)
+        m = BOX_TRACE.search(game.stderr_text())
+        return traced_text(m.group(1)), bool(m.group(2))
 
     def fails_with(self, folder, expected, box):
         with Xvfb() as x:
-            game = TimedWineGame(x, self.prefix, EXE, cwd=folder, title="Quivara")
+            game = TimedWineGame(x, self.prefix, EXE, cwd=folder, title="Quivara",
+                                 env={"WINEDEBUG": "-all,+msgbox"})
             game.wait_window()
             # The box waits for the player; the game's own window is gone.
             self.assertTrue(game.alive(), "the game ended before its message was dismissed")
-            self.assertEqual(self.box_text(game, x), box)
-            wait_until(lambda: game.stderr_text().replace("\r\n", "\n") == expected,
-                       "the message on standard error", 90)
+            text, cut = self.box_text(game)
+            if cut:
+                self.assertGreater(len(text), 150, text)
+                self.assertEqual(text, box[:len(text)])
+            else:
+                self.assertEqual(text, box)
+
+            def said():
+                return TRACE_LINE.sub("", game.stderr_text()).replace("\r\n", "\n")
+
+            wait_until(lambda: said() == expected, "the message on standard error", 90)
             status, out, _ = game._x(["xdotool", "search", "--name", "^" + re.escape(TITLE) + "$"],
                                      check=False)
             self.assertFalse(out.split(), "the game's window is still there")
             game.close()
             self.assertEqual(game.wait_exit(), 1)
-            self.assertEqual(game.stderr_text().replace("\r\n", "\n"), expected)
+            self.assertEqual(said(), expected)
 
     def listed(self, folder, paths):
         where = self.prefix.windows_path(folder)
