@@ -3,8 +3,8 @@ byte; its Depends name only packages that Debian 11, 12 and 13 and Ubuntu 20.04,
 24.04 all have under that name, at versions the oldest of them meets; it carries the licences of
 the libraries inside the game and the Portuguese notes; its menu entry and AppStream entry are
 written in Portuguese with its accents; and lintian finds nothing it would warn of, Debian
-12's on the host and Debian 13's in its chroot, where AppStream's own validator finds only the
-homepage that the project does not have (overridden in packaging/lintian-overrides)."""
+12's on the host and Debian 13's in its chroot, where AppStream 1.0's own validator, which
+that lintian runs, finds nothing either."""
 
 import filecmp
 import os
@@ -117,11 +117,12 @@ class Package(unittest.TestCase):
         self.assertEqual(lintian_findings(report), [], report)
         self.assertRegex(report, r"O: quivara: embedded-library")
         print("\n" + report, file=sys.stderr)
-        # What lintian's one line sums up: the homepage alone.
+        # Lintian sums up the validator's findings in one tag; the validator's own word.
         copy.must(["dpkg-deb", "-x", f"/mnt/downloads/{os.path.basename(DEB)}", "/tmp/deb"])
         status, out, err = copy.run(["appstreamcli", "validate-tree", "--no-net", "/tmp/deb"])
         findings = re.findall(r"^\s*([EWI]): org\.example\.quivara:\S*: (\S+)", out + err, re.M)
-        self.assertEqual(findings, [("W", "url-homepage-missing")], out + err)
+        self.assertEqual(findings, [], out + err)
+        self.assertEqual(status, 0, out + err)
 
 
 if __name__ == "__main__":
