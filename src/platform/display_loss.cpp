@@ -164,6 +164,8 @@ constexpr unsigned char kWireDestroyNotify = 17;
 constexpr unsigned char kWireGenericEvent = 35;
 constexpr unsigned char kBadWindow = 3;
 
+// Kept for the whole run, as every connection of the game is.
+Display* watchConnection = nullptr;
 int watchSocket = -1;
 std::uint32_t watchedWindow = 0;
 // The packet being read, and how much of what follows its 32 bytes is to be skipped.
@@ -238,6 +240,7 @@ void watchWindow(ALLEGRO_DISPLAY* display) {
     if (own == nullptr) {
         return;
     }
+    watchConnection = own;
     watchedWindow = static_cast<std::uint32_t>(al_get_x_window_id(display));
     // Flushed, not synced: an error of the request comes on the socket, read below, and not
     // to Xlib's handler, which would end the game through exit().
