@@ -64,7 +64,9 @@ std::string listedFiles(const std::string& message, std::size_t most) {
             continue;
         }
         if (++count <= most) {
-            listed += line + "\n";
+            // A file's line may end in the game's English reason ("  img/SHOWG.ttf: ..."):
+            // the player is given the path alone.
+            listed += line.substr(0, line.find(": ")) + "\n";
         }
     }
     if (count > most) {
