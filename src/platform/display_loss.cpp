@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -184,14 +185,32 @@ std::uint32_t wireWord(const unsigned char* at) {
                " was destroyed by another program");
 }
 
+void onWindowGoneTimer(int) {
+    tellWindowGoneAndEnd();
+}
+
+// A connection that the server cuts (xdotool windowkill, a killed client) loses its windows
+// too, so the watch hears of the window as well: the display lost is the truth then, and
+// Allegro's thread tells it within milliseconds, once it reads the closed connection. The
+// window's end is told only if that has not come in half a second.
+void windowGone() {
+    struct sigaction onTimer {};
+    onTimer.sa_handler = onWindowGoneTimer;
+    sigemptyset(&onTimer.sa_mask);
+    sigaction(SIGALRM, &onTimer, nullptr);
+    itimerval once{};
+    once.it_value.tv_usec = 500000;
+    setitimer(ITIMER_REAL, &once, nullptr);
+}
+
 void takePacket() {
     unsigned char type = packet[0] & 0x7f; // the high bit marks an event sent by a client
     if (type == kWireDestroyNotify && wireWord(packet + 8) == watchedWindow) {
-        tellWindowGoneAndEnd();
+        windowGone();
     }
     // The one request, the event selection, failed: the window was gone before it.
     if (type == kWireError && packet[1] == kBadWindow) {
-        tellWindowGoneAndEnd();
+        windowGone();
     }
     // Longer packets than 32 bytes: not expected here, skipped whole all the same.
     if (type == kWireReply || type == kWireGenericEvent) {
@@ -295,6 +314,7 @@ void stopWatchingWindow() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGIO, &ignore, nullptr);
+    sigaction(SIGALRM, &ignore, nullptr);
 }
 
 #else
