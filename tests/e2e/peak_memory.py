@@ -17,10 +17,11 @@ from support.xvfb import Xvfb
 __all__ = ["measured_game", "normal_peak_kb", "run_game_peak", "run_game_timed",
            "wait_with_peak"]
 
-# What starts a game whose peak resident memory is measured. A child's peak starts at its
-# parent's (the kernel carries the high-water mark over fork and exec), and a test's own
-# outgrows the game's once it has compared a few screenshots: so a Python of a few MB goes
-# between, forks the game, and writes the game's peak as wait4 gives it to the file named.
+# What starts a game whose peak resident memory and CPU time are measured. A child's peak
+# starts at its parent's (the kernel carries the high-water mark over fork and exec), and a
+# test's own outgrows the game's once it has compared a few screenshots: so a Python of a few
+# MB goes between, forks the game, and writes the game's peak and CPU seconds as wait4 gives
+# them to the file named.
 MEASURED = r"""
 import os, sys
 report, preload, *argv = sys.argv[1:]
@@ -34,7 +35,7 @@ if pid == 0:
         os._exit(127)
 _, status, usage = os.wait4(pid, 0)
 with open(report, "w") as f:
-    f.write(str(usage.ru_maxrss))
+    f.write(f"{usage.ru_maxrss} {usage.ru_utime + usage.ru_stime}")
 if os.WIFSIGNALED(status):
     os.kill(os.getpid(), os.WTERMSIG(status))
 sys.exit(os.WEXITSTATUS(status))
@@ -42,7 +43,7 @@ sys.exit(os.WEXITSTATUS(status))
 
 
 def measured_game(x, folder, env=None, preload=()):
-    """The game started in `folder` through MEASURED; wait_with_peak gives its peak."""
+    """The game started in `folder` through MEASURED; finish gives what it measured."""
     env, preload = sanitized(env, preload)
     libs = [os.path.abspath(p) for p in preload]
     runtime = sanitizer_runtime(BINARY)
@@ -56,12 +57,18 @@ def measured_game(x, folder, env=None, preload=()):
     return game
 
 
-def wait_with_peak(game):
-    """Waits for the game to end: (exit status, its peak resident memory in kB)."""
+def finish(game):
+    """Waits for the game to end: (exit status, peak resident memory in kB, CPU seconds)."""
     status = game.wait_exit()
     with open(game.peak_report) as f:
-        peak = int(f.read())
+        peak, cpu = f.read().split()
     os.remove(game.peak_report)
+    return status, int(peak), float(cpu)
+
+
+def wait_with_peak(game):
+    """Waits for the game to end: (exit status, its peak resident memory in kB)."""
+    status, peak, _ = finish(game)
     return status, peak
 
 

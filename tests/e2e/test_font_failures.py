@@ -9,85 +9,24 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-from support.game import Game
 from support.game_lists import GAME_FILES
-from support.session import (BINARY, POINTS, ROOT, SANITIZED, SANITIZER_ENV, SECOND,
+from support.session import (POINTS, ROOT, SANITIZED, SANITIZER_ENV, SECOND,
                              SOURCE, TIME_SHIM, draw_at, end_mask, map_expected, map_mask,
-                             memorise_expected, memorise_mask, prompt_ink, sanitized, shows,
+                             memorise_expected, memorise_mask, prompt_ink, shows,
                              start_expected, start_mask, win_expected)
-from support.processes import sanitizer_runtime
 from support.xvfb import Xvfb
+
+from peak_memory import finish, measured_game, normal_peak_kb
 
 ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinstall the game"
 # Writes the hostile and harmless fonts made from the shipped one (tests/decode/font_files.cpp).
 WRITE_FONTS = os.environ.get("QUIVARA_WRITE_FONTS",
                              os.path.join(SOURCE, "build", "tests", "decode", "write_fonts"))
 FONT = "img/SHOWG.ttf"
-
-# What starts a game whose peak resident memory and CPU time are measured. A child's peak starts
-# at its parent's (the kernel carries the high-water mark over fork and exec), and this test's
-# own outgrows the game's once it has compared a few screenshots: so a Python of a few MB goes
-# between, forks the game, and writes the game's peak and CPU seconds as wait4 gives them.
-MEASURED = r"""
-import os, sys
-report, preload, *argv = sys.argv[1:]
-if preload:
-    os.environ["LD_PRELOAD"] = preload
-pid = os.fork()
-if pid == 0:
-    try:
-        os.execv(argv[0], argv)
-    finally:
-        os._exit(127)
-_, status, usage = os.wait4(pid, 0)
-with open(report, "w") as f:
-    f.write(f"{usage.ru_maxrss} {usage.ru_utime + usage.ru_stime}")
-if os.WIFSIGNALED(status):
-    os.kill(os.getpid(), os.WTERMSIG(status))
-sys.exit(os.WEXITSTATUS(status))
-"""
-
-
-def measured_game(x, folder, env=None, preload=()):
-    """The game started in `folder` through MEASURED; finish() gives what it measured."""
-    env, preload = sanitized(env, preload)
-    libs = [os.path.abspath(p) for p in preload]
-    runtime = sanitizer_runtime(BINARY)
-    if libs and runtime:
-        libs.insert(0, runtime)
-    handle, report = tempfile.mkstemp(prefix="quivara-peak-")
-    os.close(handle)
-    game = Game(x, sys.executable, cwd=folder, env=env,
-                args=["-c", MEASURED, report, ":".join(libs), BINARY])
-    game.peak_report = report
-    return game
-
-
-def finish(game):
-    """Waits for the game to end: (exit status, peak resident memory in kB, CPU seconds)."""
-    status = game.wait_exit()
-    with open(game.peak_report) as f:
-        peak, cpu = f.read().split()
-    os.remove(game.peak_report)
-    return status, int(peak), float(cpu)
-
-
-def normal_peak_kb():
-    """The peak of the game with every file sound, closed on its first start screen."""
-    with Xvfb() as x:
-        game = measured_game(x, ROOT)
-        game.wait_screen(shows(start_expected(), start_mask()), "the first start screen",
-                         timeout=60)
-        game.close()
-        status, peak, _ = finish(game)
-        assert status == 0, status
-        return peak
-
 
 def play_a_won_game(folder):
     """One game in `folder` to the win screen and back to the start screen: (seconds to the
