@@ -101,7 +101,8 @@ def closure(files, search):
 
 
 def what_it_starts(paths):
-    """The kinds of thing the modules start: 'x', 'browser', 'chroot'."""
+    """The kinds of thing the modules start: 'x', 'browser', 'chroot' (and 'chroot:<release>'
+    for a release named where it is made)."""
     kinds = set()
     for path in paths:
         if path == os.path.abspath(__file__):  # it names the marks it looks for
@@ -116,6 +117,9 @@ def what_it_starts(paths):
                     kinds.add("x")
                 if name in CHROOT_CALLS:
                     kinds.add("chroot")
+                    # A release named in the call: its own lock is wanted.
+                    kinds.update(f"chroot:{a.value}" for a in node.args
+                                 if isinstance(a, ast.Constant) and a.value in CHROOT_NAMES)
     return kinds
 
 
@@ -155,7 +159,8 @@ def problems(tests, starts):
                 folders[tmp] = name
         if "chroot" in kinds:
             wanted = [c for c in CHROOT_NAMES
-                      if env.get("QUIVARA_LINUX_CHROOT") == c or c in test.get("command", [])]
+                      if env.get("QUIVARA_LINUX_CHROOT") == c or c in test.get("command", [])
+                      or f"chroot:{c}" in kinds]
             needed = [f"chroot_{c}" for c in wanted] or [lock for lock in locks
                                                          if lock.startswith("chroot_")][:1]
             if not needed or not set(needed) <= set(locks):
@@ -212,6 +217,9 @@ class Declarations(unittest.TestCase):
             ("a chroot without its lock",
              [(fake("a", env=["QUIVARA_LINUX_CHROOT=debian13"], locks=["chroot_debian11"]),
                chroot)], ["a works in a chroot without its lock (chroot_debian13)"]),
+            ("a chroot named where it is made, without its lock",
+             [(fake("a"), chroot | {"chroot:debian13"})],
+             ["a works in a chroot without its lock (chroot_debian13)"]),
             ("all declared",
              [(fake("a", "100-119", "/a"), x | browser), (fake("b", "120-139", "/b"), x),
               (fake("c", env=["QUIVARA_LINUX_CHROOT=debian11"], locks=["chroot_debian11"]),
