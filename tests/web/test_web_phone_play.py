@@ -56,8 +56,10 @@ class Gestures(unittest.TestCase):
         time.sleep(1.5)
         self.assertTrue(P.match(page.screenshot(), start, None) >= 0.99,
                         "the press was taken before the finger lifted")
-        page.finger_up()
+        # Counted from before the lift is sent: on a busy machine the call may come back well
+        # after the page took the lift, and the pause counts from then.
         lifted = time.monotonic()
+        page.finger_up()
         page.tap(300, 300)
         while time.monotonic() - lifted < 1.9:
             shot = page.screenshot()

@@ -106,12 +106,14 @@ class StartUpFailures(unittest.TestCase):
             self.assertEqual(game.wait_exit(), 1)
             self.assertEqual(said(), expected)
 
-    def listed(self, folder, paths):
+    def listed(self, folder, paths, reasons=None):
         where = self.prefix.windows_path(folder)
         verb = "is" if len(paths) == 1 else "are"
         lines = [f"quivara: {len(paths)} of the game's {len(GAME_FILES)} files {verb} "
                  f"missing or cannot be read in {where}:"]
-        lines += [f"  {p}" for p in paths]
+        # A font the check refused is named with its reason; the box gives the path alone.
+        lines += [f"  {p}: {(reasons or {})[p]}" if p in (reasons or {}) else f"  {p}"
+                  for p in paths]
         return "\n".join(lines + [f"quivara: {ADVICE}", ""])
 
     def test_no_img_folder(self):
@@ -121,15 +123,16 @@ class StartUpFailures(unittest.TestCase):
                         NO_IMG_BOX.format(where=where))
 
     def test_missing_and_damaged_files(self):
-        for what, missing, damaged in (
-                ("a missing state picture", [STATE_PICTURE], {}),
-                ("a damaged PNG", [], {PNG: "half"}),
-                ("a JPEG cut short", [], {JPEG: "half"}),
-                ("the font replaced by random bytes", [], {FONT: "random"})):
+        for what, missing, damaged, reasons in (
+                ("a missing state picture", [STATE_PICTURE], {}, {}),
+                ("a damaged PNG", [], {PNG: "half"}, {}),
+                ("a JPEG cut short", [], {JPEG: "half"}, {}),
+                ("the font replaced by random bytes", [], {FONT: "random"},
+                 {FONT: "it is not a plain TrueType font"})):
             with self.subTest(what):
                 folder = self.folder(missing, damaged)
                 named = [p for p in GAME_FILES if p in missing or p in damaged]
-                self.fails_with(folder, self.listed(folder, named), MISSING_BOX.format(
+                self.fails_with(folder, self.listed(folder, named, reasons), MISSING_BOX.format(
                     where=self.prefix.windows_path(folder),
                     listed="".join(f"  {p}\n" for p in named)))
 
