@@ -1,9 +1,11 @@
 """What start-up's font check costs: build/bench/bench_font_check runs the whole check (every
 text of the game where its screen draws it, at both sizes) 50 times in one process and prints
 each run's time; the first run, which pays for FreeType's first use, is shown apart. It runs on
-img/SHOWG.ttf, and on the two fonts the check accepts that cost it the most, which
-build/tests/decode/write_fonts makes from it: the font at every bound of the check, and the one
-whose hinting runs as long as FreeType lets it (without write_fonts, a note says so)."""
+img/SHOWG.ttf, and on fonts the check accepts that would cost it the most, which
+build/tests/decode/write_fonts makes from it: the font at every bound of the check, the one
+whose hinting runs as long as FreeType lets it, and the one whose every glyph loops SHZ over
+1,024 twilight points (seconds a glyph, were its programs run; without write_fonts, a note says
+so)."""
 
 import os
 import shutil
@@ -14,7 +16,9 @@ from report import Section, row
 
 # The fonts of write_fonts measured beside the shipped one, each with its row's name.
 COSTLIEST = (("a font at every bound", "font check, font at every bound"),
-             ("hinting that runs as long as FreeType lets it", "font check, longest hinting"))
+             ("hinting that runs as long as FreeType lets it", "font check, longest hinting"),
+             ("each letter's program loops SHZ over 1024 twilight points, with a 32,000-entry cvt",
+              "font check, SHZ loops in every glyph"))
 
 
 def times(bench, font=None):
@@ -36,7 +40,7 @@ def costliest_fonts(bench, folder):
                           timeout=600, check=True)
     written = {}
     for line in done.stdout.splitlines():
-        name, _, what = line.split("\t")
+        name, _, what, _ = line.split("\t")
         written[what] = os.path.join(folder, name)
     return written
 

@@ -5,6 +5,14 @@ the map of a game with one hit; the context is given back from a script of the p
 time runs on the page's clock from that moment to the last WebGL draw of the game's answer
 (the flip that shows the frame: the display, the canvas, the 61 files' pictures and both fonts
 made again, the frame drawn again from its record). web_hooks.py records the draws.
+
+And the JS heap over 50 losses and returns on the start screen, made from a script of the page
+itself (so that the benchmark's own calls leave nothing in the page's heap): the heap in use
+after a GC (HeapProfiler.collectGarbage, Runtime.getHeapUsage) after the 50th, less that after
+the first. Once as Chromium runs, where V8's compiled code for the JS that every return runs
+(Emscripten's GL, EGL and SDL layers) grows while that code gets hot; once with V8's compilers
+for JS off (Ignition alone; the wasm is compiled as ever), which leaves what the page holds on
+to.
 """
 
 import os
@@ -45,6 +53,82 @@ def one_return(site, points, drawn):
         page.quit()
 
 
+LOSSES = 50
+# Counts the page's WebGL draws, and runs losses and returns from inside the page: each waits
+# for the draws of the return to be over (none for 300 ms).
+CYCLES = """
+window.quivaraDrawCount = 0;
+[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (c) {
+  if (!c) return;
+  ['drawArrays', 'drawElements'].forEach(function (name) {
+    var real = c.prototype[name];
+    c.prototype[name] = function () { window.quivaraDrawCount++; return real.apply(this, arguments); };
+  });
+});
+window.quivaraCycles = function (count, done) {
+  var canvas = document.getElementById('canvas');
+  var gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+  var ext = window.quivaraLose || (window.quivaraLose = gl.getExtension('WEBGL_lose_context'));
+  function settled(then) {
+    var seen = -1;
+    (function look() {
+      if (window.quivaraDrawCount > 0 && window.quivaraDrawCount === seen) { then(); return; }
+      seen = window.quivaraDrawCount;
+      setTimeout(look, 300);
+    })();
+  }
+  function one(left) {
+    if (left === 0) { done('ok'); return; }
+    canvas.addEventListener('webglcontextlost', function lost() {
+      canvas.removeEventListener('webglcontextlost', lost);
+      setTimeout(function () {
+        window.quivaraDrawCount = 0;
+        ext.restoreContext();
+        settled(function () { one(left - 1); });
+      }, 100);
+    });
+    ext.loseContext();
+  }
+  one(count);
+};
+"""
+NO_JS_COMPILERS = ["--js-flags=--no-opt --no-sparkplug --no-maglev"]
+
+
+def heap_growth(site, flags=()):
+    """The JS heap in use (bytes, after a GC) after LOSSES losses and returns, less that after
+    the first."""
+    from support.web_page import Page
+    page = Page(site.url("index.html"), second=SECOND, before_load=CYCLES, flags=flags)
+
+    def heap():
+        page.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        return page.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+    try:
+        page.driver.set_script_timeout(900)
+        start_screen_shown(page)
+        page.driver.execute_async_script("window.quivaraCycles(1, arguments[0]);")
+        first = heap()
+        page.driver.execute_async_script(f"window.quivaraCycles({LOSSES - 1}, arguments[0]);")
+        return heap() - first
+    finally:
+        page.quit()
+
+
+def start_screen_shown(page):
+    """Until the game has drawn its start screen (its draws over for a second)."""
+    import time
+    deadline = time.monotonic() + 120
+    seen = -1
+    while time.monotonic() < deadline:
+        count = page.js("return window.quivaraDrawCount;")
+        if count and count == seen:
+            return
+        seen = count
+        time.sleep(1)
+    raise RuntimeError("the start screen did not come")
+
+
 def measure(bench):
     if not os.path.exists(os.path.join(WEB, "quivara.wasm")):
         return Section(notes=["browser, context: no build/web (scripts/package web makes it): "
@@ -57,12 +141,27 @@ def measure(bench):
     drawn = web_draw()
     runs = bench.args.web_runs
     times = []
+    growth, held = [], []
     with Site(WEB) as site:
         for run in range(runs):
             progress(f"browser: context given back {run + 1} of {runs}")
             times.append(one_return(site, points, drawn))
+        for run in range(max(1, runs // 2)):
+            progress(f"browser: JS heap over {LOSSES} lost contexts, {run + 1}")
+            growth.append(heap_growth(site) / 1024)
+            held.append(heap_growth(site, NO_JS_COMPILERS) / 1024)
+    goal = "<= 100 KB"
     return Section(rows=[row("browser, phone CPU (4x slower): context given back to its frame",
-                             times, " ms", fmt="{:.0f}")],
+                             times, " ms", fmt="{:.0f}"),
+                         row(f"browser: JS heap growth from the 1st to the {LOSSES}th lost "
+                             "context", growth, " KB", goal=goal,
+                             met=lambda med, *_: med <= 100, fmt="{:.0f}"),
+                         row("browser: the same, V8's JS compilers off (what the page holds)",
+                             held, " KB", goal=goal, met=lambda med, *_: med <= 100,
+                             fmt="{:.0f}")],
                    notes=["browser, context: from restoreContext() to the last WebGL draw of "
                           "the game's frame drawn again, on the page's clock, on the map with "
-                          "one state found"])
+                          "one state found",
+                          "browser, JS heap: after a GC, the 50th return's less the 1st's, the "
+                          "losses made by the page's own script on the start screen; with V8's "
+                          "JS compilers off, what remains is what the page holds on to"])

@@ -93,6 +93,8 @@ file(RELATIVE_PATH QUIVARA_DATA_FROM_BINDIR
      "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/quivara")
 file(RELATIVE_PATH QUIVARA_GAME_FROM_BINDIR
      "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quivara/quivara")
+# Its messages' advice is an installed copy's (reinstall); the portable build's says to unpack.
+set(QUIVARA_COPY_KIND installed)
 configure_file("${QUIVARA_PACKAGING_DIR}/quivara.in" "${QUIVARA_PACKAGING_OUT}/quivara" @ONLY)
 install(PROGRAMS "${QUIVARA_PACKAGING_OUT}/quivara" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 

@@ -41,6 +41,11 @@ if(QUIVARA_LINUX_STATIC)
                                WORLD_READ WORLD_EXECUTE)")
 endif()
 
+# The Portuguese notes of the Linux downloads (how to install, start and remove each, and the
+# pen drive), as the .tar.gz carries them, go into the package's documents too.
+configure_file("${QUIVARA_PACKAGING_DIR}/linux/LEIA-ME.txt" "${QUIVARA_PACKAGING_OUT}/LEIA-ME.txt"
+               @ONLY)
+
 # Debian puts games' programs in /usr/games (on every user's PATH): in the package the launcher
 # moves there from usr/bin. It finds the game and its data the same way from either folder,
 # both being beside share/ and libexec/; the menu entry and the manual page, which name it, are
@@ -67,6 +72,8 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
     file(COPY_FILE \"\${work}/quivara.desktop\" \"\${root}/${CMAKE_INSTALL_DATADIR}/applications/quivara.desktop\")
     file(COPY_FILE \"\${work}/quivara.6.gz\" \"\${root}/${CMAKE_INSTALL_MANDIR}/man6/quivara.6.gz\")
     file(REMOVE_RECURSE \"\${work}\")
+    file(COPY_FILE \"${QUIVARA_PACKAGING_OUT}/LEIA-ME.txt\"
+         \"\${root}/${CMAKE_INSTALL_DATADIR}/doc/quivara/LEIA-ME.txt\")
     file(MAKE_DIRECTORY \"\${root}/share/lintian/overrides\")
     file(COPY_FILE \"${QUIVARA_PACKAGING_DIR}/lintian-overrides\"
          \"\${root}/share/lintian/overrides/quivara\")${QUIVARA_DEB_LIBRARY_LICENCES}
@@ -75,6 +82,7 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
     file(CHMOD \"\${root}/share/lintian/overrides/quivara\"
+               \"\${root}/${CMAKE_INSTALL_DATADIR}/doc/quivara/LEIA-ME.txt\"
          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     # What strip leaves and a package does not need (the compiler's notes), as dh_strip does.
     if(EXISTS \"${CMAKE_OBJCOPY}\")

@@ -1,7 +1,7 @@
-"""The game's states, the files it reads, the map's click areas and the screens' layout, taken
-from the model's lists in src/model (states.def, game_files.def, map_regions.def and
-screen_layout.def), so that tools and tests name no state, file, click area, place or colour of
-their own.
+"""The game's states, the files it reads, the map's click areas, the screens' layout and the
+game's texts, taken from the model's lists in src/model (states.def, game_files.def,
+map_regions.def, screen_layout.def and game_texts.def), so that tools and tests name no state,
+file, click area, place, colour or text of their own.
 
     STATES      [(name, code, picture path, red picture path)] in StateId order, 1 first
     STATE_NAMES, STATE_CODES   the names and codes in the same order
@@ -17,6 +17,11 @@ their own.
                 each next one step pixels lower ("kStateNameLines"); .line(k) is line k
     PLACES      {name: (x, y)} a picture's top-left corner ("kStartPicturePlace")
     BOXES       {name: (x from, x to, y from, y to)} a rectangle, inclusive ("kLoadingBarBox")
+    GAME_TEXTS  [GameText(kind, name, text, place)] every place of the screens where a text
+                stands, in the list's order: kind "fixed" (name the constant, "kStartPrompt",
+                text the text, place a Text), "state names" (place the Lines), "error count" or
+                "hit count" (place a Text); name and text are None but for a fixed text
+    FIXED_TEXTS {name: GameText} the fixed texts ("kStartPrompt")
 
 Run as a program it prints FILES, one path a line (tools/build-img uses that)."""
 
@@ -48,6 +53,14 @@ _LAYOUT_ROWS = {
     "box": _layout_row("BOX", _NUMBER, _NUMBER, _NUMBER, _NUMBER),
 }
 Text = collections.namedtuple("Text", "size colour x y")
+GameText = collections.namedtuple("GameText", "kind name text place")
+_GAME_TEXT_ROWS = {
+    "fixed": re.compile(r"^QUIVARA_FIXED\(" + _NAME + r",\s*" + _STRING + r",\s*" + _NAME
+                        + r"\)\s*$"),
+    "state names": re.compile(r"^QUIVARA_STATE_NAMES\(" + _NAME + r"\)\s*$"),
+    "error count": re.compile(r"^QUIVARA_ERROR_COUNT\(" + _NAME + r"\)\s*$"),
+    "hit count": re.compile(r"^QUIVARA_HIT_COUNT\(" + _NAME + r"\)\s*$"),
+}
 
 
 class Lines(collections.namedtuple("Lines", "size colour x y step")):
@@ -145,6 +158,31 @@ def _layout():
     return kinds
 
 
+def _game_texts(texts, lines):
+    rows, names = [], set()
+    for number, line in _rows("game_texts.def"):
+        where = f"game_texts.def:{number}"
+        for kind, row in _GAME_TEXT_ROWS.items():
+            m = row.match(line)
+            if m:
+                break
+        else:
+            raise ValueError(f"{where}: not a game text row: {line}")
+        name, text = (m.group(1), m.group(2)) if kind == "fixed" else (None, None)
+        place = m.groups()[-1]
+        # The names stand on lines; every other text at one place.
+        places = lines if kind == "state names" else texts
+        if place not in places:
+            raise ValueError(f"{where}: {place} is not a {'lines' if places is lines else 'text'}"
+                             " row of screen_layout.def")
+        if name is not None:
+            if name in names:
+                raise ValueError(f"{where}: {name} is listed twice")
+            names.add(name)
+        rows.append(GameText(kind, name, text, places[place]))
+    return rows
+
+
 STATES = _states()
 STATE_NAMES = [s[0] for s in STATES]
 STATE_CODES = [s[1] for s in STATES]
@@ -153,6 +191,8 @@ REGIONS = _regions(STATES)
 _LAYOUT = _layout()
 COLOURS, FONTS, TEXTS, LINES, PLACES, BOXES = (
     _LAYOUT[kind] for kind in ("colour", "font", "text", "lines", "place", "box"))
+GAME_TEXTS = _game_texts(TEXTS, LINES)
+FIXED_TEXTS = {t.name: t for t in GAME_TEXTS if t.kind == "fixed"}
 
 if __name__ == "__main__":
     print("\n".join(FILES))

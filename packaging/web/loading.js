@@ -8,8 +8,9 @@
 //
 // quivaraLoading.start(notLoaded) shows the loading picture, then fetches quivara.wasm,
 // quivara.data and quivara.js, and runs quivara.js once the data has arrived (Emscripten's
-// data loader takes it from Module.getPreloadedPackage). notLoaded(reason) tells the player
-// which file did not come, and how.
+// data loader takes it from Module.getPreloadedPackage). notLoaded(error) tells the player
+// which file did not come, and how: the error's message, in Portuguese, where its forPlayer
+// is true; any other error (a browser's, in its own words) is no text for the player.
 // quivaraLoading.stop() takes the picture and the bar away, for a page that ends on its message.
 // quivaraLoading.inPage: the page carries the game's files inside it (the single file,
 // quivara.html, made by make_page.py --single), each in a data block of base64 at the end of
@@ -44,15 +45,21 @@
     canvas.style.setProperty("--quivara-progress", fraction.toFixed(3));
   }
 
+  function forPlayer(text) {
+    var error = new Error(text);
+    error.forPlayer = true;
+    return error;
+  }
+
   function brokenOff(name) {
-    return "o arquivo " + name + " não chegou inteiro (a conexão caiu?)";
+    return forPlayer("o arquivo " + name + " não chegou inteiro (a conexão caiu?)");
   }
 
   // Reads a whole file; a body that breaks off is told as such, whatever the reader says.
   function whole(name, reading) {
     return reading.catch(function (error) {
       var complete = expected[name] > 0 && received[name] >= expected[name];
-      throw complete ? error : new Error(brokenOff(name));
+      throw complete ? error : brokenOff(name);
     });
   }
 
@@ -79,7 +86,7 @@
           showProgress();
           controller.enqueue(part.value);
         }, function () {
-          throw new Error(brokenOff(name));
+          throw brokenOff(name);
         });
       }
     });
@@ -94,8 +101,8 @@
   // (compileWasm), which leaves the page no long task when every byte is there at once. The
   // page comes from a disk: a block that is missing or short is a copy that was cut off.
   function cutOff(name) {
-    return "o quivara.html está incompleto (a cópia dele foi interrompida?): falta parte " +
-           "do arquivo " + name + ", que vem dentro dele";
+    return forPlayer("o quivara.html está incompleto (a cópia dele foi interrompida?): " +
+                     "falta parte do arquivo " + name + ", que vem dentro dele");
   }
   function fromPage(name) {
     var block = document.querySelector('script[data-file="' + name + '"]');
@@ -103,14 +110,14 @@
     try {
       text = atob(block.textContent);
     } catch (e) {
-      throw new Error(cutOff(name));
+      throw cutOff(name);
     }
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) {
       bytes[i] = text.charCodeAt(i);
     }
     if (expected[name] > 0 && bytes.length !== expected[name]) {
-      throw new Error(cutOff(name));
+      throw cutOff(name);
     }
     return new Response(bytes);
   }
@@ -123,11 +130,12 @@
     }
     return fetch(name, {credentials: "same-origin"}).then(function (response) {
       if (!response.ok) {
-        throw new Error("falta o arquivo " + name + " neste servidor (" + response.status + ")");
+        throw forPlayer("falta o arquivo " + name + " neste servidor (" +
+                        response.status + ")");
       }
       return counted(name, response);
     }, function () {
-      throw new Error(brokenOff(name));
+      throw brokenOff(name);
     });
   }
 
@@ -208,7 +216,7 @@
         return;
       }
       stop();
-      notLoaded(error && error.message || error);
+      notLoaded(error);
     }
     var wasm = fetchFile("quivara.wasm").then(function (r) {
       return whole("quivara.wasm", compileWasm(r));

@@ -18,7 +18,8 @@ const unsigned char* directoryEntry(const TrueTypeFont& font, int i) {
     return font.bytes + 12 + 16 * std::size_t(i);
 }
 
-// The glyph's bytes in glyf, as FreeType finds them through loca.
+} // namespace
+
 GlyphFault glyphBytes(const TrueTypeFont& font, unsigned index, std::size_t& start,
                       std::size_t& end) {
     if (index >= unsigned(font.glyphCount)) {
@@ -36,12 +37,15 @@ GlyphFault glyphBytes(const TrueTypeFont& font, unsigned index, std::size_t& sta
     return start <= end && end <= font.glyf.length ? GlyphFault::None : GlyphFault::OutsideGlyf;
 }
 
-// Composite component flags (the glyf table's).
-constexpr std::uint32_t kArgumentsAreWords = 0x0001;
-constexpr std::uint32_t kHasScale = 0x0008;
-constexpr std::uint32_t kMoreComponents = 0x0020;
-constexpr std::uint32_t kHasXYScale = 0x0040;
-constexpr std::uint32_t kHasTwoByTwo = 0x0080;
+std::size_t componentLength(unsigned flags) {
+    return 4 + ((flags & kArgumentsAreWords) != 0 ? 4 : 2) +
+           ((flags & kHasTwoByTwo) != 0  ? 8
+            : (flags & kHasXYScale) != 0 ? 4
+            : (flags & kHasScale) != 0   ? 2
+                                         : 0);
+}
+
+namespace {
 
 GlyphFault walk(const TrueTypeFont& font, unsigned index, int level, const GlyphLimits& limits,
                 GlyphCost& cost) {
@@ -86,11 +90,7 @@ GlyphFault walk(const TrueTypeFont& font, unsigned index, int level, const Glyph
         }
         flags = read16(glyph + at);
         unsigned component = read16(glyph + at + 2);
-        at += 4 + ((flags & kArgumentsAreWords) != 0 ? 4 : 2);
-        at += (flags & kHasTwoByTwo) != 0  ? 8
-              : (flags & kHasXYScale) != 0 ? 4
-              : (flags & kHasScale) != 0   ? 2
-                                           : 0;
+        at += componentLength(flags);
         if (length < at) {
             return GlyphFault::Malformed;
         }
@@ -156,13 +156,32 @@ FontFault readTrueTypeFont(const unsigned char* bytes, std::size_t size, TrueTyp
             return FontFault::TableMissing;
         }
     }
+    // Each table's bytes its own: FreeType reads a table through a stream by copying all it
+    // claims, so that tables claiming each other's bytes cost it many times the file.
+    for (int i = 0; i < font.tableCount; ++i) {
+        TrueTypeTable one{read32(directoryEntry(font, i) + 8),
+                          read32(directoryEntry(font, i) + 12)};
+        for (int j = 0; j < i && one.length > 0; ++j) {
+            TrueTypeTable other{read32(directoryEntry(font, j) + 8),
+                                read32(directoryEntry(font, j) + 12)};
+            if (other.length > 0 && one.offset < other.offset + other.length &&
+                other.offset < one.offset + one.length) {
+                return FontFault::TablesOverlap;
+            }
+        }
+    }
     TrueTypeTable head = tableNamed(font, "head");
     TrueTypeTable maxp = tableNamed(font, "maxp");
-    // head: 54 bytes, indexToLocFormat at 50 (0 or 1). maxp: version 1.0 (TrueType outlines),
-    // 32 bytes, numGlyphs at 4.
-    if (head.length < 54 || maxp.length < 32 || read32(bytes + maxp.offset) != 0x00010000) {
+    TrueTypeTable hhea = tableNamed(font, "hhea");
+    // head: 54 bytes, unitsPerEm at 18, indexToLocFormat at 50 (0 or 1). maxp: version 1.0
+    // (TrueType outlines), 32 bytes, numGlyphs at 4. hhea: 36 bytes, numberOfHMetrics at 34.
+    if (head.length < 54 || maxp.length < 32 || hhea.length < 36 ||
+        read32(bytes + maxp.offset) != 0x00010000) {
         return FontFault::TableMalformed;
     }
+    font.unitsPerEm = int(read16(bytes + head.offset + 18));
+    font.longMetrics = int(read16(bytes + hhea.offset + 34));
+    font.hmtx = tableNamed(font, "hmtx");
     std::uint32_t locaFormat = read16(bytes + head.offset + 50);
     if (locaFormat > 1) {
         return FontFault::TableMalformed;
@@ -181,6 +200,26 @@ FontFault readTrueTypeFont(const unsigned char* bytes, std::size_t size, TrueTyp
         return FontFault::TableMalformed;
     }
     return FontFault::None;
+}
+
+bool metricsCoverEveryGlyph(const TrueTypeFont& font) {
+    std::size_t glyphs = std::size_t(font.glyphCount);
+    std::size_t longOnes =
+        std::size_t(font.longMetrics) < glyphs ? std::size_t(font.longMetrics) : glyphs;
+    return longOnes > 0 && font.hmtx.length >= 4 * longOnes + 2 * (glyphs - longOnes);
+}
+
+GlyphMetric glyphMetric(const TrueTypeFont& font, unsigned index) {
+    const unsigned char* hmtx = font.bytes + font.hmtx.offset;
+    std::size_t longOnes = std::size_t(font.longMetrics) < std::size_t(font.glyphCount)
+                               ? std::size_t(font.longMetrics)
+                               : std::size_t(font.glyphCount);
+    if (index < longOnes) {
+        return {read16(hmtx + 4 * std::size_t(index)),
+                int(std::int16_t(read16(hmtx + 4 * std::size_t(index) + 2)))};
+    }
+    return {read16(hmtx + 4 * (longOnes - 1)),
+            int(std::int16_t(read16(hmtx + 4 * longOnes + 2 * (index - longOnes))))};
 }
 
 GlyphFault glyphCost(const TrueTypeFont& font, unsigned index, const GlyphLimits& limits,

@@ -31,7 +31,11 @@ struct TrueTypeFont {
     int tableCount = 0;
     int glyphCount = 0;
     bool longOffsets = false; // loca holds 32-bit offsets, else 16-bit halves
-    TrueTypeTable loca, glyf;
+    int unitsPerEm = 0;
+    // hhea's numberOfHMetrics: the glyphs with an advance of their own in hmtx; the rest take
+    // the last one's.
+    int longMetrics = 0;
+    TrueTypeTable loca, glyf, hmtx;
     BytecodeLimits bytecode;
 };
 
@@ -42,6 +46,7 @@ enum class FontFault {
     TooManyTables,  // a directory longer than any font's
     TableOutside,   // a table that starts or ends past the file's end
     TableTwice,     // two entries of one tag: FreeType and this reader could read different ones
+    TablesOverlap,  // two tables claim the same bytes, which no font writer makes
     TableMissing,   // a table every TrueType font has is missing or empty
     TableMalformed, // head, maxp or loca too short or holding values no font has
 };
@@ -49,13 +54,25 @@ enum class FontFault {
 // The most table entries accepted: real fonts have 10 to 30.
 constexpr int kMostTables = 64;
 
-// Reads the directory and the head, maxp and loca tables of `bytes`, which `font` then refers
-// to (they must outlive it). Every table must lie wholly inside the file, no tag may come
-// twice, and glyf, loca, head, maxp, hhea, hmtx, cmap and post must be there and not empty.
+// Reads the directory and the head, maxp, hhea and loca tables of `bytes`, which `font` then
+// refers to (they must outlive it). Every table must lie wholly inside the file, apart from
+// every other, no tag may come twice, and glyf, loca, head, maxp, hhea, hmtx, cmap and post
+// must be there and not empty.
 FontFault readTrueTypeFont(const unsigned char* bytes, std::size_t size, TrueTypeFont& font);
 
 // The table of that four-character tag, or one of length 0 when the font has none.
 TrueTypeTable tableNamed(const TrueTypeFont& font, const char* tag);
+
+// Whether hmtx holds a metric for every glyph, as numberOfHMetrics lays them out (at least one
+// long metric, the rest a left side bearing each).
+bool metricsCoverEveryGlyph(const TrueTypeFont& font);
+
+// A glyph's advance and left side bearing as hmtx gives them; the metrics must cover it.
+struct GlyphMetric {
+    unsigned advance = 0;
+    int leftBearing = 0;
+};
+GlyphMetric glyphMetric(const TrueTypeFont& font, unsigned index);
 
 // What loading one glyph costs once every component it refers to, at any depth, is counted:
 // each reference counts again, as FreeType loads it again.
@@ -81,6 +98,21 @@ enum class GlyphFault {
     TooManyComponents,
     TooManyPoints,
 };
+
+// Where glyph `index` lies in glyf, as FreeType finds it through loca: [start, end).
+GlyphFault glyphBytes(const TrueTypeFont& font, unsigned index, std::size_t& start,
+                      std::size_t& end);
+
+// Composite component flags (the glyf table's).
+constexpr unsigned kArgumentsAreWords = 0x0001;
+constexpr unsigned kHasScale = 0x0008;
+constexpr unsigned kMoreComponents = 0x0020;
+constexpr unsigned kHasXYScale = 0x0040;
+constexpr unsigned kHasTwoByTwo = 0x0080;
+constexpr unsigned kHasInstructions = 0x0100;
+
+// The length of a component record of these flags: flags, glyph, arguments and transform.
+std::size_t componentLength(unsigned flags);
 
 // Walks glyph `index` and everything it refers to over the glyf table's bytes, stopping as soon
 // as a limit is passed, so that the walk itself costs at most limits.components steps.

@@ -1,6 +1,6 @@
-// Every text the game draws, with where and how large the screens draw it: the screens draw
-// these, and start-up checks that the font shows each of them there, so that a text added here
-// is checked with the others.
+// Every text the game draws, with where and how large the screens draw it (game_texts.def): the
+// screens draw these, and start-up checks that the font shows each of them there, so that a text
+// added to the list is checked with the others.
 #pragma once
 
 // The fonts' pixel sizes, kSmallFontSize and kLargeFontSize, are the layout's.
@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
-constexpr const char* kStartPrompt = "Clique para jogar!";
-constexpr const char* kMemorizeHeading = "A lista de estados para memorizar eh:";
-constexpr const char* kContinuePrompt = "Clique para continuar";
-constexpr const char* kPlayAgainPrompt = "Clique para jogar novamente!";
+// kStartPrompt, kMemorizeHeading, ...: one constant a fixed text of game_texts.def.
+#define QUIVARA_FIXED(name, text, place) constexpr const char* name = text;
+#define QUIVARA_STATE_NAMES(lines)
+#define QUIVARA_ERROR_COUNT(place)
+#define QUIVARA_HIT_COUNT(place)
+#include "game_texts.def"
+#undef QUIVARA_FIXED
+#undef QUIVARA_STATE_NAMES
+#undef QUIVARA_ERROR_COUNT
+#undef QUIVARA_HIT_COUNT
+
 // What stands at a place: one fixed text, any of the 26 state names, or either counter at any
 // value it reaches in a game.
 enum class TextKind { Fixed, StateName, ErrorCount, HitCount };
@@ -24,19 +31,18 @@ struct TextAt {
     TextPlace place;
 };
 
+// The rows of game_texts.def in their order; the names' place is the first of their lines (as
+// kStateNameLines places the first of the game's five).
 constexpr TextAt kTextPlaces[] = {
-    // The start screen.
-    {TextKind::Fixed, kStartPrompt, kStartPromptPlace},
-    // The memorisation screen: the heading, the names (the first line of the game's five, as
-    // kStateNameLines places them), the prompt.
-    {TextKind::Fixed, kMemorizeHeading, kMemorizeHeadingPlace},
-    {TextKind::StateName, nullptr, kStateNameLines.first},
-    {TextKind::Fixed, kContinuePrompt, kContinuePromptPlace},
-    // The info bar: errors above, hits below.
-    {TextKind::ErrorCount, nullptr, kErrorCountPlace},
-    {TextKind::HitCount, nullptr, kHitCountPlace},
-    // The end screens.
-    {TextKind::Fixed, kPlayAgainPrompt, kPlayAgainPromptPlace},
+#define QUIVARA_FIXED(name, text, place) {TextKind::Fixed, name, place},
+#define QUIVARA_STATE_NAMES(lines) {TextKind::StateName, nullptr, lines.first},
+#define QUIVARA_ERROR_COUNT(place) {TextKind::ErrorCount, nullptr, place},
+#define QUIVARA_HIT_COUNT(place) {TextKind::HitCount, nullptr, place},
+#include "game_texts.def"
+#undef QUIVARA_FIXED
+#undef QUIVARA_STATE_NAMES
+#undef QUIVARA_ERROR_COUNT
+#undef QUIVARA_HIT_COUNT
 };
 
 // One text as a screen draws it.

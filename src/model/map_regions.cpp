@@ -1,5 +1,13 @@
 #include "map_regions.h"
 
+// One row a state of states.def: a row left out would compile as a state nobody can click.
+#define QUIVARA_MAP_REGION(state, xFrom, xTo, yFrom, yTo) +1
+static_assert(0
+#include "map_regions.def"
+                  == kStateCount,
+              "map_regions.def needs one row for each state of states.def");
+#undef QUIVARA_MAP_REGION
+
 #define QUIVARA_MAP_REGION(state, xFrom, xTo, yFrom, yTo) {state, xFrom, xTo, yFrom, yTo},
 
 // A compiled constant, like the catalogue.

@@ -6,7 +6,12 @@
 // A state's row in the catalogue, counted from 1; 0 names no state.
 using StateId = std::int32_t;
 
-constexpr StateId kStateCount = 26;
+// The rows of states.def, counted: every other table of the states is checked against it.
+#define QUIVARA_STATE(name, code, picturePath, redPicturePath) +1
+constexpr StateId kStateCount = 0
+#include "states.def"
+    ;
+#undef QUIVARA_STATE
 
 struct StateEntry {
     const char* name;

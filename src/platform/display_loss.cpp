@@ -1,19 +1,28 @@
 #include "display_loss.h"
 
+#include "game_window.h"
+
 // Allegro's platform header says whether this build of it talks to an X server.
 #include <allegro5/allegro.h>
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 
+#include <allegro5/allegro_x.h>
+
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,9 +40,10 @@ void append(char* line, std::size_t& used, std::size_t room, const char* text) {
     used += length;
 }
 
-// One line on standard error and status 1, at once. Only plain memory work, write(2) and
-// _exit, which are safe in a signal handler and with other threads stopped anywhere.
-[[noreturn]] void tellLossAndEnd(const char* name) {
+// One line on standard error, "<before><display's name><after>", and status 1, at once. Only
+// plain memory work, write(2) and _exit, which are safe in a signal handler and with other
+// threads stopped anywhere.
+[[noreturn]] void tellAndEnd(const char* before, const char* name, const char* after) {
     if (lossTold.test_and_set()) {
         // Another thread saw the loss first and is writing the line: its _exit ends this one.
         for (;;) {
@@ -42,10 +52,9 @@ void append(char* line, std::size_t& used, std::size_t room, const char* text) {
     }
     char line[300];
     std::size_t used = 0;
-    append(line, used, sizeof line - 1, "quivara: the display ");
+    append(line, used, sizeof line - 1, before);
     append(line, used, sizeof line - 1, name != nullptr && *name != '\0' ? name : "(unnamed)");
-    append(line, used, sizeof line - 1,
-           " was lost (its X server ended or the connection to it broke)");
+    append(line, used, sizeof line - 1, after);
     line[used++] = '\n';
     for (std::size_t written = 0; written < used;) {
         ssize_t n = write(STDERR_FILENO, line + written, used - written);
@@ -58,6 +67,11 @@ void append(char* line, std::size_t& used, std::size_t room, const char* text) {
         written += static_cast<std::size_t>(n);
     }
     _exit(1);
+}
+
+[[noreturn]] void tellLossAndEnd(const char* name) {
+    tellAndEnd("quivara: the display ", name,
+               " was lost (its X server ended or the connection to it broke)");
 }
 
 // Xlib's own handler calls exit(), whose exit handlers (Allegro's shutdown) then wait for the
@@ -137,6 +151,137 @@ void onFaultWhileMakingWindow(int signal, siginfo_t* info, void*) {
     }
 }
 
+// The window watched. Allegro reads its own connection's events on its own thread and drops a
+// DestroyNotify: a window that another program destroys (xdotool windowclose, a task manager
+// of the desktop) would leave the game running with no window. So the game opens a connection
+// of its own that asks for the window's structure events and makes no request after that: all
+// that can come on it is such an event, 32 bytes each, or the error of that one request. The
+// main thread is told of each arrival by SIGIO, and reads them off the socket in the handler
+// with read(2) alone, in the protocol's own layout, since no Xlib call is safe there.
+constexpr std::size_t kWireEventSize = 32;
+constexpr unsigned char kWireError = 0;
+constexpr unsigned char kWireReply = 1;
+constexpr unsigned char kWireDestroyNotify = 17;
+constexpr unsigned char kWireGenericEvent = 35;
+constexpr unsigned char kBadWindow = 3;
+
+// Kept for the whole run, as every connection of the game is.
+Display* watchConnection = nullptr;
+int watchSocket = -1;
+std::uint32_t watchedWindow = 0;
+// The packet being read, and how much of what follows its 32 bytes is to be skipped.
+unsigned char packet[kWireEventSize];
+std::size_t packetUsed = 0;
+std::size_t packetSkip = 0;
+
+std::uint32_t wireWord(const unsigned char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word); // Xlib asks for the client's own byte order
+    return word;
+}
+
+[[noreturn]] void tellWindowGoneAndEnd() {
+    tellAndEnd("quivara: the game's window on the display ", displayName,
+               " was destroyed by another program");
+}
+
+void onWindowGoneTimer(int) {
+    tellWindowGoneAndEnd();
+}
+
+// A connection that the server cuts (xdotool windowkill, a killed client) loses its windows
+// too, so the watch hears of the window as well: the display lost is the truth then, and
+// Allegro's thread tells it within milliseconds, once it reads the closed connection. The
+// window's end is told only if that has not come in half a second.
+void windowGone() {
+    struct sigaction onTimer {};
+    onTimer.sa_handler = onWindowGoneTimer;
+    sigemptyset(&onTimer.sa_mask);
+    sigaction(SIGALRM, &onTimer, nullptr);
+    itimerval once{};
+    once.it_value.tv_usec = 500000;
+    setitimer(ITIMER_REAL, &once, nullptr);
+}
+
+void takePacket() {
+    unsigned char type = packet[0] & 0x7f; // the high bit marks an event sent by a client
+    if (type == kWireDestroyNotify && wireWord(packet + 8) == watchedWindow) {
+        windowGone();
+    }
+    // The one request, the event selection, failed: the window was gone before it.
+    if (type == kWireError && packet[1] == kBadWindow) {
+        windowGone();
+    }
+    // Longer packets than 32 bytes: not expected here, skipped whole all the same.
+    if (type == kWireReply || type == kWireGenericEvent) {
+        packetSkip = std::size_t{4} * wireWord(packet + 4);
+    }
+}
+
+void onWatchedInput(int) {
+    int savedErrno = errno;
+    for (;;) {
+        unsigned char skipped[256];
+        bool skipping = packetSkip > 0;
+        std::size_t room =
+            skipping ? std::min(packetSkip, sizeof skipped) : kWireEventSize - packetUsed;
+        ssize_t n = read(watchSocket, skipping ? skipped : packet + packetUsed, room);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (n <= 0) {
+            // The server closed the connection, or it broke: the display is lost.
+            tellLossAndEnd(displayName);
+        }
+        if (skipping) {
+            packetSkip -= static_cast<std::size_t>(n);
+            continue;
+        }
+        packetUsed += static_cast<std::size_t>(n);
+        if (packetUsed == kWireEventSize) {
+            packetUsed = 0;
+            takePacket();
+        }
+    }
+    errno = savedErrno;
+}
+
+// On the main thread, once the window is made. A connection that cannot be made leaves the
+// window unwatched, as before: the game goes on.
+void watchWindow(ALLEGRO_DISPLAY* display) {
+    if (display == nullptr) {
+        return;
+    }
+    Display* own = XOpenDisplay(nullptr); // DISPLAY, as Allegro opens it
+    if (own == nullptr) {
+        return;
+    }
+    watchConnection = own;
+    watchedWindow = static_cast<std::uint32_t>(al_get_x_window_id(display));
+    // Flushed, not synced: an error of the request comes on the socket, read below, and not
+    // to Xlib's handler, which would end the game through exit().
+    XSelectInput(own, static_cast<Window>(watchedWindow), StructureNotifyMask);
+    XFlush(own);
+    watchSocket = ConnectionNumber(own);
+    struct sigaction onInput {};
+    onInput.sa_handler = onWatchedInput;
+    onInput.sa_flags = SA_RESTART;
+    sigemptyset(&onInput.sa_mask);
+    sigaction(SIGIO, &onInput, nullptr);
+    // Only this thread is told, so that the handler never runs twice at once.
+    f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(syscall(SYS_gettid))};
+    fcntl(watchSocket, F_SETOWN_EX, &owner);
+    fcntl(watchSocket, F_SETFL, fcntl(watchSocket, F_GETFL) | O_NONBLOCK | O_ASYNC);
+    // The game's own end destroys the window too (Allegro's shutdown, registered before this):
+    // no loss, so the watch ends first.
+    std::atexit(stopWatchingWindow);
+    // What came before the socket was armed gives no signal: read it now, on this thread.
+    raise(SIGIO);
+}
+
 } // namespace
 
 void endGameOnDisplayLoss() {
@@ -160,6 +305,16 @@ void guardWindowMaking() {
 void endWindowMakingGuard() {
     sigaction(SIGSEGV, &savedSegv, nullptr);
     sigaction(SIGBUS, &savedBus, nullptr);
+    watchWindow(gameWindow.display);
+}
+
+void stopWatchingWindow() {
+    // Ignored from now on; the connection stays open, unread, until the process ends.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGIO, &ignore, nullptr);
+    sigaction(SIGALRM, &ignore, nullptr);
 }
 
 #else
@@ -167,5 +322,6 @@ void endWindowMakingGuard() {
 void endGameOnDisplayLoss() {}
 void guardWindowMaking() {}
 void endWindowMakingGuard() {}
+void stopWatchingWindow() {}
 
 #endif

@@ -53,7 +53,13 @@ EM_JS(void, watchContext, (), {
 });
 
 // The context the display was made on, kept here: Emscripten lets go of it with the display.
-EM_JS(void, noteContext, (), { Module.quivaraContext.gl = Module.ctx; });
+// The page remembers that this visit had one (messages.js).
+EM_JS(void, noteContext, (), {
+    Module.quivaraContext.gl = Module.ctx;
+    if (Module.quivaraDisplayMade) {
+        Module.quivaraDisplayMade();
+    }
+});
 
 // Lost by the page's account, or already by the context's own before its event has come.
 EM_JS(int, contextLost, (), {
@@ -81,6 +87,26 @@ EM_ASYNC_JS(void, sleepUntilContextBack, (), {
         }
         canvas.addEventListener("webglcontextrestored", back);
     });
+});
+
+// Called with the display gone, and with it every GL object of the lost context. Emscripten's
+// tables of those objects only grow, one slot for every name it ever gave (a name is never
+// given twice), so each loss would leave the page a few kilobytes more: while every slot is
+// empty, as it is then, the tables and the names start afresh. A slot still in use keeps them
+// as they are, and no name can then stand for two objects.
+EM_JS(void, forgetGLNames, (), {
+    var named = [ GL.buffers, GL.contexts, GL.framebuffers, GL.programs, GL.queries ];
+    named.push(GL.renderbuffers, GL.samplers, GL.shaders, GL.syncs, GL.textures);
+    named.push(GL.transformFeedbacks, GL.vaos);
+    var tables = named.filter(Array.isArray);
+    function empty(table) {
+        return table.every(function(object) { return object == null; });
+    }
+    if (!tables.every(empty)) {
+        return;
+    }
+    tables.forEach(function(table) { table.length = 0; });
+    GL.counter = 1;
 });
 
 EM_ASYNC_JS(void, pauseBeforeRetry, (double milliseconds),
@@ -199,6 +225,7 @@ void bringDisplayBack() {
         // Presses made before the loss are the player's, and stay queued for the wait.
         double lostFrom = timeOfEventsSoFar();
         releaseEverything();
+        forgetGLNames();
         while (displayIsLost()) {
             sleepUntilContextBack();
         }

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The font file as read and checked: both fonts read their glyphs from here, so nothing is
-// read from the disk after the check.
+// The drawn font the check made of the font file: both fonts read their glyphs from here, so
+// nothing is read from the disk after the check and the file's own bytes are not kept.
 std::vector<unsigned char> fontBytes;
 
 // An Allegro file over fontBytes, read-only; one for each font, since each keeps its place.
@@ -78,14 +78,23 @@ ALLEGRO_FONT* fontAt(int size, FontReader& reader) {
 
 } // namespace
 
-bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large) {
+bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large, std::string& refusal) {
     small = large = nullptr;
-    // Made again (a page's display given back): the bytes read and checked the first time.
-    if (fontBytes.empty() && (!readGameFile(kFontPath, fontBytes) ||
-                              checkFont(fontBytes.data(), fontBytes.size(), gameTextsAsDrawn(),
-                                        kWindowWidth, kWindowHeight) != FontVerdict::Sound)) {
-        fontBytes = std::vector<unsigned char>();
-        return false;
+    refusal.clear();
+    // Made again (a page's display given back): the drawn font of the first time.
+    if (fontBytes.empty()) {
+        std::vector<unsigned char> file;
+        if (!readGameFile(kFontPath, file)) {
+            return false;
+        }
+        CheckedFont checked;
+        FontVerdict verdict = checkFont(file.data(), file.size(), gameTextsAsDrawn(), kWindowWidth,
+                                        kWindowHeight, &checked);
+        if (verdict != FontVerdict::Sound) {
+            refusal = verdictName(verdict);
+            return false;
+        }
+        fontBytes = std::move(checked.drawn);
     }
     small = fontAt(kSmallFontSize, readers[0]);
     large = fontAt(kLargeFontSize, readers[1]);

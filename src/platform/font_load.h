@@ -3,9 +3,12 @@
 
 #include <allegro5/allegro_font.h>
 
+#include <string>
+
 // Reads img/SHOWG.ttf once, checks that it draws every text of the game at both sizes, and
-// makes `small` and `large` from those bytes, which stay in memory for the whole run (Allegro
-// reads glyphs from them as it needs them). A file that cannot be read or fails the check gives
-// no font and false: to the player, it is a file that cannot be read. Called again (a page's
-// display made again), it makes both fonts from the bytes it read the first time.
-bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large);
+// makes `small` and `large` from the drawn font the check made of it (no hinting programs, only
+// the game's characters), which stays in memory for the whole run: both fonts read their glyphs
+// from that one copy as they need them. A file that cannot be read gives no font and false;
+// one that fails the check, false with `refusal` saying why. Called again (a page's display
+// made again), it makes both fonts from the drawn font of the first time.
+bool loadGameFonts(ALLEGRO_FONT*& small, ALLEGRO_FONT*& large, std::string& refusal);

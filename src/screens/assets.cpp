@@ -16,7 +16,7 @@ Assets assets{};
 
 namespace {
 
-void noteMissing(LoadFailures& failures, const char* path) {
+void noteMissing(LoadFailures& failures, const std::string& path) {
     if (std::find(failures.missing.begin(), failures.missing.end(), path) ==
         failures.missing.end()) {
         failures.missing.push_back(path);
@@ -126,8 +126,11 @@ void loadRemainingAssets(LoadFailures& failures) {
     }
     // The decode buffer is not needed again.
     decoded.pixels = std::vector<unsigned char>();
-    if (!loadGameFonts(assets.smallFont, assets.largeFont)) {
-        noteMissing(failures, kFontPath);
+    // A font refused by the check is named with the reason.
+    std::string refusal;
+    if (!loadGameFonts(assets.smallFont, assets.largeFont, refusal)) {
+        noteMissing(failures, refusal.empty() ? std::string(kFontPath)
+                                              : std::string(kFontPath) + ": " + refusal);
     }
     afterEachLoad();
 }

@@ -28,7 +28,8 @@
 namespace {
 
 // Nothing of the game stays on the screen behind the message: the window goes first.
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void fail(const std::string& message, StartUpFailure kind) {
+    stopWatchingWindow();
     if (gameWindow.display != nullptr) {
         // The textures first: the display's end would copy each of them into memory.
         releaseAssets();
@@ -40,12 +41,12 @@ namespace {
         al_destroy_display(gameWindow.display);
         gameWindow.display = nullptr;
     }
-    reportStartUpFailure(message);
+    reportStartUpFailure(message, kind);
     std::exit(1);
 }
 
 [[noreturn]] void failSetUp(const char* what) {
-    fail(std::string("quivara: could not ") + what + "\n");
+    fail(std::string("quivara: could not ") + what + "\n", StartUpFailure::SetUp);
 }
 
 // The folder the game looked in, for the messages: img/ is read from the working directory.
@@ -68,15 +69,17 @@ constexpr const char* kAdvice =
     std::string folder = workingDirectory();
     struct stat img {};
     if (stat("img", &img) != 0 || !S_ISDIR(img.st_mode)) {
-        fail("quivara: there is no img folder in " + folder + " (" + kAdvice + ")\n");
+        fail("quivara: there is no img folder in " + folder + " (" + kAdvice + ")\n",
+             StartUpFailure::NoImgFolder);
     }
     std::string message = "quivara: " + std::to_string(missing.size()) + " of the game's " +
                           std::to_string(kGameFileCount) +
-                          " files are missing or cannot be read in " + folder + ":\n";
+                          (missing.size() == 1 ? " files is" : " files are") +
+                          " missing or cannot be read in " + folder + ":\n";
     for (const std::string& path : missing) {
         message += "  " + path + "\n";
     }
-    fail(message + "quivara: " + kAdvice + "\n");
+    fail(message + "quivara: " + kAdvice + "\n", StartUpFailure::MissingFiles);
 }
 
 constexpr const char* kNoTexture =
@@ -84,7 +87,8 @@ constexpr const char* kNoTexture =
 
 [[noreturn]] void failTexture(const std::string& path) {
     fail("quivara: " + path +
-         " was read but could not be made ready for the screen: " + kNoTexture + "\n");
+             " was read but could not be made ready for the screen: " + kNoTexture + "\n",
+         StartUpFailure::NoTexture);
 }
 
 void failOnLoads(const LoadFailures& failures) {
@@ -118,7 +122,7 @@ void startUp() {
         failSetUp("initialise Allegro's image addon");
     }
     if (!al_install_mouse()) {
-        fail(noDisplayMessage());
+        fail(noDisplayMessage(), StartUpFailure::NoDisplay);
     }
     if (!al_init_font_addon() || !al_init_ttf_addon()) {
         failSetUp("initialise Allegro's font addons");
@@ -129,7 +133,7 @@ void startUp() {
     gameWindow.display = makeGameDisplay();
     endWindowMakingGuard();
     if (gameWindow.display == nullptr) {
-        fail(noDisplayMessage());
+        fail(noDisplayMessage(), StartUpFailure::NoDisplay);
     }
     setWindowIcon(gameWindow.display);
     gameWindow.eventQueue = al_create_event_queue();
@@ -144,7 +148,8 @@ void startUp() {
     al_set_new_bitmap_flags(kTextureFlags);
     gameWindow.canvas = al_create_bitmap(kWindowWidth, kWindowHeight);
     if (gameWindow.canvas == nullptr) {
-        fail(std::string("quivara: could not create the window's frame: ") + kNoTexture + "\n");
+        fail(std::string("quivara: could not create the window's frame: ") + kNoTexture + "\n",
+             StartUpFailure::NoTexture);
     }
     al_set_target_bitmap(gameWindow.canvas);
     al_set_window_position(gameWindow.display, 175, 0);

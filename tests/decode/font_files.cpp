@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -804,6 +805,340 @@ Bytes hintingAtFreeTypesLimits() {
     return fontOf(tables);
 }
 
+// -- hinting programs that run as long as FreeType lets them, each run
+
+constexpr unsigned char kPushByte = 0xB0, kPushTwoBytes = 0xB1, kPushWord = 0xB8, kPushBytes = 0x40,
+                        kSub = 0x61, kDup = 0x20, kSwap = 0x23, kPop = 0x21, kJumpIfTrue = 0x78,
+                        kZonePointers = 0x16, kShiftZone = 0x37, kInterpolateX = 0x31,
+                        kInstructionControl = 0x8E;
+
+// `body` (which leaves the stack as it found it) run `times` times, counted on the stack; or,
+// with times 0, again and again until FreeType stops the program.
+Bytes looped(const Bytes& body, int times) {
+    Bytes program;
+    if (times > 0) {
+        program.push_back(kPushWord);
+        append16(program, std::uint32_t(times));
+    }
+    std::size_t start = program.size();
+    program.insert(program.end(), body.begin(), body.end());
+    if (times > 0) {
+        program.insert(program.end(), {kPushByte, 1, kSub, kDup, kPushWord});
+        std::size_t jump = program.size() + 3;
+        append16(program, std::uint32_t(-int(jump - start)) & 0xFFFF);
+        program.insert(program.end(), {kSwap, kJumpIfTrue, kPop});
+    } else {
+        program.push_back(kPushWord);
+        std::size_t jump = program.size() + 4;
+        append16(program, std::uint32_t(-int(jump - start)) & 0xFFFF);
+        program.insert(program.end(), {kPushByte, 1, kJumpIfTrue});
+    }
+    return program;
+}
+
+// 255 SHZ[1] of the zone that zp2 names: each shifts every point of it.
+Bytes shiftZone255() {
+    Bytes body{kPushBytes, 255};
+    body.resize(body.size() + 255, 0);
+    body.resize(body.size() + 255, kShiftZone);
+    return body;
+}
+
+// Every zone pointer on the twilight zone: SHZ shifts it by the displacement of its point 0.
+Bytes onTwilight(Bytes program) {
+    program.insert(program.begin(), {kPushByte, 0, kZonePointers});
+    return program;
+}
+
+// 255 IUP[x], each going over every point of the glyph.
+Bytes interpolate255() {
+    return Bytes(255, kInterpolateX);
+}
+
+// INSTCTRL 3 = 4: the interpreter's compatibility mode off, in which IUP after the first is
+// skipped.
+const Bytes kCompatibilityOff = {kPushTwoBytes, 4, 3, kInstructionControl};
+
+struct Hinting {
+    Bytes prep;
+    Bytes glyphProgram; // for every glyph with an outline, or `only` alone
+    char only = 0;
+    int twilightPoints = 0;
+    std::size_t cvtEntries = 0;
+};
+
+Bytes hinted(const Hinting& hinting) {
+    Bytes font = shippedFontOrThrow();
+    unsigned only = hinting.only != 0 ? glyphsOfTheTexts(font).at(hinting.only) : 0;
+    std::vector<FontTable> tables = fontTables(font);
+    std::vector<Bytes> glyphs = glyphsOf(tables);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        Outline outline;
+        if ((only == 0 || i == only) && decodeSimple(glyphs[i], outline)) {
+            outline.instructions = hinting.glyphProgram;
+            glyphs[i] = encodeSimple(outline);
+        }
+    }
+    setGlyphs(tables, glyphs);
+    table(tables, "prep") = hinting.prep;
+    if (hinting.cvtEntries > 0) {
+        tables.push_back({"cvt ", Bytes(2 * hinting.cvtEntries)});
+    }
+    Bytes& maxp = table(tables, "maxp");
+    put16(maxp, 16, std::uint32_t(hinting.twilightPoints));
+    put16(maxp, 24, 512); // stack elements
+    put16(maxp, 26, std::uint32_t(hinting.glyphProgram.size()));
+    return fontOf(tables);
+}
+
+Bytes twilightLoopInEveryGlyph() {
+    return hinted({kCompatibilityOff, onTwilight(looped(shiftZone255(), 0)), 0, 1024, 32000});
+}
+
+Bytes twilightLoopInPrep() {
+    // 3,600 times 255: about 920,000 SHZ, within the million instructions a run.
+    Bytes prep = onTwilight(looped(shiftZone255(), 3600));
+    return hinted({prep, {}, 0, 1024, 32000});
+}
+
+Bytes ownPointsLoopInEveryGlyph() {
+    return hinted({kCompatibilityOff, looped(shiftZone255(), 0), 0, 0, 32000});
+}
+
+Bytes twilightLoopInTheA() {
+    return hinted({kCompatibilityOff, onTwilight(looped(shiftZone255(), 0)), 'a', 1024, 32000});
+}
+
+Bytes interpolationLoopInEveryGlyph() {
+    return hinted({kCompatibilityOff, looped(interpolate255(), 0), 0, 0, 32000});
+}
+
+Bytes twilightLoopInPrepPastTheCap() {
+    return hinted({onTwilight(looped(shiftZone255(), 0)), {}, 0, 1024, 32000});
+}
+
+// -- the character map
+
+// The shipped font's character map: each character and its glyph.
+std::map<std::uint32_t, unsigned> characterMap(const Bytes& font) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::map<std::uint32_t, unsigned> mapping;
+    if (FT_Init_FreeType(&library) == 0 &&
+        FT_New_Memory_Face(library, font.data(), FT_Long(font.size()), 0, &face) == 0) {
+        FT_UInt glyph = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
+             c = FT_Get_Next_Char(face, c, &glyph)) {
+            mapping[std::uint32_t(c)] = glyph;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return mapping;
+}
+
+// A cmap of one Windows Unicode subtable of format 12, a group for each character.
+Bytes format12Cmap(const std::map<std::uint32_t, unsigned>& mapping) {
+    Bytes cmap;
+    append16(cmap, 0);
+    append16(cmap, 1);
+    append16(cmap, 3);
+    append16(cmap, 10);
+    append32(cmap, 12);
+    append16(cmap, 12);
+    append16(cmap, 0);
+    append32(cmap, std::uint32_t(16 + 12 * mapping.size()));
+    append32(cmap, 0);
+    append32(cmap, std::uint32_t(mapping.size()));
+    for (const auto& [character, glyph] : mapping) {
+        append32(cmap, character);
+        append32(cmap, character);
+        append32(cmap, glyph);
+    }
+    return cmap;
+}
+
+Bytes withCmap(const std::map<std::uint32_t, unsigned>& mapping) {
+    std::vector<FontTable> tables = fontTables(shippedFontOrThrow());
+    table(tables, "cmap") = format12Cmap(mapping);
+    return fontOf(tables);
+}
+
+// Every letter of the alphabet, in both cases, mapped to `glyph`.
+std::map<std::uint32_t, unsigned> lettersTo(unsigned glyph) {
+    std::map<std::uint32_t, unsigned> mapping = characterMap(shippedFontOrThrow());
+    for (std::uint32_t c = 0; c < 128; ++c) {
+        if (std::isalpha(int(c)) != 0) {
+            mapping[c] = glyph;
+        }
+    }
+    return mapping;
+}
+
+Bytes everyLetterTheO() {
+    return withCmap(lettersTo(glyphsOfTheTexts(shippedFontOrThrow()).at('o')));
+}
+
+// One glyph added: 'o' with a contour of 8,000 points in a row, its program a loop of IUP.
+Bytes everyLetterOneGlyphOf8000Points() {
+    Bytes font = shippedFontOrThrow();
+    std::vector<FontTable> tables = fontTables(font);
+    std::vector<Bytes> glyphs = glyphsOf(tables);
+    std::vector<Metric> metrics = metricsOf(tables);
+    unsigned o = glyphsOfTheTexts(font).at('o');
+    Outline outline;
+    decodeSimple(glyphs[o], outline);
+    while (outline.x.size() < 8000) {
+        outline.x.push_back(outline.x.back() + (outline.x.size() % 2 == 0 ? 1 : -1));
+        outline.y.push_back(outline.y.back());
+        outline.onCurve.push_back(1);
+    }
+    outline.ends.back() = 7999;
+    outline.instructions = looped(interpolate255(), 0);
+    glyphs.push_back(encodeSimple(outline));
+    metrics.push_back(metrics[o]);
+    setGlyphs(tables, glyphs);
+    setMetrics(tables, metrics);
+    table(tables, "prep") = kCompatibilityOff;
+    put16(table(tables, "maxp"), 26, std::uint32_t(outline.instructions.size()));
+    std::map<std::uint32_t, unsigned> mapping = lettersTo(unsigned(glyphs.size() - 1));
+    table(tables, "cmap") = format12Cmap(mapping);
+    return fontOf(tables);
+}
+
+// -- outlines too small or too thin to read
+
+Bytes everyGlyphA5UnitSquare() {
+    return everyOutlineMoved([](Outline& outline) {
+        long x = *std::min_element(outline.x.begin(), outline.x.end());
+        long y = *std::min_element(outline.y.begin(), outline.y.end());
+        outline.ends = {3};
+        outline.x = {x, x, x + 5, x + 5};
+        outline.y = {y, y + 5, y + 5, y};
+        outline.onCurve = {1, 1, 1, 1};
+    });
+}
+
+Bytes everyGlyphSqueezed100Times() {
+    return everyOutlineMoved([](Outline& outline) {
+        long left = *std::min_element(outline.x.begin(), outline.x.end());
+        for (long& x : outline.x) {
+            x = left + (x - left) / 100;
+        }
+    });
+}
+
+Bytes unitsPerEm16384() {
+    return withUnitsPerEm(16384);
+}
+
+// -- metrics that stack every letter on the one before
+
+Bytes everyAdvance0() {
+    std::vector<FontTable> tables = fontTables(shippedFontOrThrow());
+    std::vector<Metric> metrics = metricsOf(tables);
+    for (Metric& metric : metrics) {
+        metric.advance = 0;
+    }
+    setMetrics(tables, metrics);
+    return fontOf(tables);
+}
+
+Bytes numberOfHMetrics(std::uint32_t count) {
+    return tableChanged("hhea", [count](Bytes& hhea) { put16(hhea, 34, count); });
+}
+
+Bytes numberOfHMetrics0() {
+    return numberOfHMetrics(0);
+}
+
+Bytes numberOfHMetricsPastTheGlyphs() {
+    std::vector<FontTable> tables = fontTables(shippedFontOrThrow());
+    return numberOfHMetrics(get16(table(tables, "maxp"), 4) + 100);
+}
+
+// Every pair of the texts kerned back by the advance of its first glyph.
+Bytes kernedBackByTheAdvance() {
+    Bytes font = shippedFontOrThrow();
+    std::vector<FontTable> tables = fontTables(font);
+    std::vector<Metric> metrics = metricsOf(tables);
+    std::map<char, unsigned> glyphs = glyphsOfTheTexts(font);
+    std::map<std::pair<unsigned, unsigned>, std::uint32_t> pairs;
+    for (const PlacedText& text : gameTextsAsDrawn()) {
+        for (std::size_t i = 1; i < text.text.size(); ++i) {
+            unsigned left = glyphs[text.text[i - 1]];
+            pairs[{left, glyphs[text.text[i]]}] = std::uint32_t(-int(metrics[left].advance));
+        }
+    }
+    Bytes kern;
+    append16(kern, 0);
+    append16(kern, 1);
+    append16(kern, 0);
+    append16(kern, std::uint32_t(14 + 6 * pairs.size()));
+    append16(kern, 0x0001);
+    append16(kern, std::uint32_t(pairs.size()));
+    append16(kern, 6);
+    append16(kern, 0);
+    append16(kern, std::uint32_t(6 * (pairs.size() - 1)));
+    for (const auto& [pair, value] : pairs) {
+        append16(kern, pair.first);
+        append16(kern, pair.second);
+        append16(kern, value & 0xFFFF);
+    }
+    tables.push_back({"kern", kern});
+    return fontOf(tables);
+}
+
+// -- tables claiming every byte to the end of the file
+
+// hmtx, vmtx, cmap, kern, hdmx, loca, COLR, CPAL and SVG each claiming all from where it starts
+// to the end of a file padded to 1.97 MB (a vmtx, kern, hdmx, COLR, CPAL and SVG of a few bytes
+// added first).
+Bytes nineTablesToTheEnd() {
+    std::vector<FontTable> tables = fontTables(shippedFontOrThrow());
+    for (const char* tag : {"vmtx", "kern", "hdmx", "COLR", "CPAL", "SVG "}) {
+        tables.push_back({tag, Bytes(16)});
+    }
+    tables.push_back({"zzzz", Bytes(1970000)});
+    Bytes font = fontOf(tables);
+    for (std::size_t entry = 12; entry < 12 + 16 * get16(font, 4); entry += 16) {
+        std::string tag(font.begin() + long(entry), font.begin() + long(entry + 4));
+        for (const char* claiming :
+             {"hmtx", "vmtx", "cmap", "kern", "hdmx", "loca", "COLR", "CPAL", "SVG "}) {
+            if (tag == claiming) {
+                put32(font, entry + 12, std::uint32_t(font.size() - get32(font, entry + 8)));
+            }
+        }
+    }
+    return font;
+}
+
+// -- harmless
+
+Bytes everyChecksum0() {
+    Bytes font = shippedFontOrThrow();
+    for (std::size_t entry = 12; entry < 12 + 16 * get16(font, 4); entry += 16) {
+        put32(font, entry + 4, 0);
+        if (std::memcmp(font.data() + entry, "head", 4) == 0) {
+            put32(font, get32(font, entry + 8) + 8, 0);
+        }
+    }
+    return font;
+}
+
+// The shipped mapping and a character of the planes past the first for every other code point
+// from U+10000, each to a glyph of its own, in a group of its own: 1.3 MB of cmap.
+Bytes bigFormat12Cmap() {
+    Bytes font = shippedFontOrThrow();
+    std::map<std::uint32_t, unsigned> mapping = characterMap(font);
+    std::vector<FontTable> tables = fontTables(font);
+    unsigned glyphs = get16(table(tables, "maxp"), 4);
+    for (std::uint32_t i = 0; i < 110000; ++i) {
+        mapping[0x10000 + 2 * i] = 1 + i % (glyphs - 1);
+    }
+    return withCmap(mapping);
+}
+
 } // namespace
 
 Bytes fontAtEveryBound() {
@@ -827,7 +1162,21 @@ Bytes fontAtEveryBound() {
 }
 
 const std::vector<FontCase> kHostileFonts = {
-    // What a review found getting through.
+    // What the last review found getting through: texts that cannot be read, tables that claim
+    // the whole file.
+    {"every letter mapped to one 8000-point glyph whose program loops IUP",
+     everyLetterOneGlyphOf8000Points, FontVerdict::GlyphsAlike},
+    {"every letter a 5x5-unit square", everyGlyphA5UnitSquare, FontVerdict::TextTooFaint},
+    {"unitsPerEm 16384, outlines unchanged", unitsPerEm16384, FontVerdict::EmOutOfRange},
+    {"every letter squeezed to 1/100 of its width", everyGlyphSqueezed100Times,
+     FontVerdict::TextTooFaint},
+    {"every advance 0", everyAdvance0, FontVerdict::AdvanceOutOfRange},
+    {"numberOfHMetrics 0", numberOfHMetrics0, FontVerdict::MetricsBroken},
+    {"a kern of -advance for every pair", kernedBackByTheAdvance, FontVerdict::TextPilesUp},
+    {"every letter mapped to the glyph of 'o'", everyLetterTheO, FontVerdict::GlyphsAlike},
+    {"nine tables each claiming every byte to the end of a 1.97 MB file", nineTablesToTheEnd,
+     FontVerdict::NotPlainTrueType},
+    // What the review before found getting through.
     {"a WOFF wrapper with a 200 MiB table of zeros", woffWith200MiB, FontVerdict::NotPlainTrueType},
     {"a WOFF wrapper with a 1000 MiB table of zeros", woffWith1000MiB,
      FontVerdict::NotPlainTrueType},
@@ -837,15 +1186,15 @@ const std::vector<FontCase> kHostileFonts = {
      compositesFiveDeepFanOutRealBottom, FontVerdict::GlyphTooCostly},
     {"every glyph scaled to a 14,000-unit box", everyGlyphScaledTo14000,
      FontVerdict::GlyphTooLarge},
-    {"unitsPerEm 250", unitsPerEm250, FontVerdict::AdvanceTooWide},
+    {"unitsPerEm 250", unitsPerEm250, FontVerdict::EmOutOfRange},
     {"every outline moved 28,000 units up", outlinesMoved28000, FontVerdict::TextOffWindow},
     {"every advance 65535, left side bearing -32768", everyAdvance65535,
-     FontVerdict::AdvanceTooWide},
+     FontVerdict::AdvanceOutOfRange},
     {"a cvt table of 972,800 entries", cvtOf972800, FontVerdict::HintingTooLarge},
     {"maxp's bytecode limits all 65535", maxpLimits65535, FontVerdict::HintingTooLarge},
     // Refused before.
-    {"unitsPerEm 16", unitsPerEm16, FontVerdict::AdvanceTooWide},
-    {"unitsPerEm 62", unitsPerEm62, FontVerdict::AdvanceTooWide},
+    {"unitsPerEm 16", unitsPerEm16, FontVerdict::EmOutOfRange},
+    {"unitsPerEm 62", unitsPerEm62, FontVerdict::EmOutOfRange},
     {"every glyph empty", everyGlyphEmpty, FontVerdict::NoInk},
     {"glyf random", glyfRandom, FontVerdict::GlyphMalformed},
     {"cut at 3,000 bytes", cutAt3000, FontVerdict::NotPlainTrueType},
@@ -879,4 +1228,20 @@ const std::vector<FontCase> kHarmlessFonts = {
     {"composites three deep", compositesThreeDeep, FontVerdict::Sound},
     {"a font at every bound", fontAtEveryBound, FontVerdict::Sound},
     {"hinting that runs as long as FreeType lets it", hintingAtFreeTypesLimits, FontVerdict::Sound},
+    // Hinting programs that would run for seconds to minutes: the drawn font leaves them out,
+    // so that they cost nothing.
+    {"each letter's program loops SHZ over 1024 twilight points, with a 32,000-entry cvt",
+     twilightLoopInEveryGlyph, FontVerdict::Sound},
+    {"prep runs about 920,000 SHZ over the twilight zone and ends cleanly", twilightLoopInPrep,
+     FontVerdict::Sound},
+    {"each letter's program loops SHZ over its own points", ownPointsLoopInEveryGlyph,
+     FontVerdict::Sound},
+    {"the twilight loop in the glyph of 'a' alone", twilightLoopInTheA, FontVerdict::Sound},
+    {"each letter's program loops IUP", interpolationLoopInEveryGlyph, FontVerdict::Sound},
+    {"the SHZ loop in prep, past FreeType's cap", twilightLoopInPrepPastTheCap, FontVerdict::Sound},
+    // Variants of the shipped font any font tool may write.
+    {"every checksum 0", everyChecksum0, FontVerdict::Sound},
+    {"numberOfHMetrics larger than the glyph count", numberOfHMetricsPastTheGlyphs,
+     FontVerdict::Sound},
+    {"a big format-12 cmap", bigFormat12Cmap, FontVerdict::Sound},
 };

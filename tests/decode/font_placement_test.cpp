@@ -1,6 +1,8 @@
 // The font check's ink against Allegro's own drawing: each text of the game drawn with
-// Allegro's TTF add-on where its screen draws it, in a window of memory, covers exactly the
-// pixels the check placed it on, for the shipped font and each harmless font. No display.
+// Allegro's TTF add-on from the drawn font where its screen draws it, in a window of memory,
+// covers exactly the pixels the check placed it on, for the shipped font and each harmless
+// font; and the shipped font's drawn font, without its programs, draws every text pixel for
+// pixel as the file itself does. No display.
 #include "font_check.h"
 #include "font_files.h"
 #include "game_texts.h"
@@ -50,7 +52,59 @@ TextInk drawnInk(ALLEGRO_BITMAP* window, ALLEGRO_FONT* font, const PlacedText& t
     return ink;
 }
 
+// The window's pixels after drawing the text white on transparent.
+std::vector<unsigned char> drawnPixels(ALLEGRO_BITMAP* window, ALLEGRO_FONT* font,
+                                       const PlacedText& text) {
+    al_set_target_bitmap(window);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    al_draw_text(font, al_map_rgb(255, 255, 255), float(text.x), float(text.y), 0,
+                 text.text.c_str());
+    ALLEGRO_LOCKED_REGION* region =
+        al_lock_bitmap(window, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 600; ++y) {
+        const auto* row = static_cast<const unsigned char*>(region->data) + y * region->pitch;
+        pixels.insert(pixels.end(), row, row + 4 * 600);
+    }
+    al_unlock_bitmap(window);
+    return pixels;
+}
+
 } // namespace
+
+// The way the game keeps hinting programs from running is to leave them out of the font it
+// hands Allegro: FreeType must draw that font as it draws the shipped file.
+TEST_F(FontPlacement, TheDrawnFontDrawsEveryTextAsTheShippedFile) {
+    if (shippedFont().empty()) {
+        GTEST_SKIP() << "img/SHOWG.ttf is not built (tools/build-img)";
+    }
+    Bytes shipped = shippedFont();
+    CheckedFont checked;
+    ASSERT_EQ(checkFont(shipped.data(), shipped.size(), gameTextsAsDrawn(), 600, 600, &checked),
+              FontVerdict::Sound);
+    // A font of a few kilobytes: the shipped characters' outlines, metrics and kerning alone.
+    EXPECT_LT(checked.drawn.size(), shipped.size() / 2);
+    std::string drawnPath = temporaryFile(checked.drawn, "ttf");
+    ALLEGRO_BITMAP* window = al_create_bitmap(600, 600);
+    ASSERT_NE(window, nullptr);
+    std::set<std::string> done;
+    for (int size : {kSmallFontSize, kLargeFontSize}) {
+        ALLEGRO_FONT* file = al_load_ttf_font("img/SHOWG.ttf", size, 0);
+        ALLEGRO_FONT* drawn = al_load_ttf_font(drawnPath.c_str(), size, 0);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(drawn, nullptr);
+        for (const PlacedText& text : gameTextsAsDrawn()) {
+            if (text.fontSize == size && done.insert(text.text).second) {
+                SCOPED_TRACE(text.text);
+                EXPECT_TRUE(drawnPixels(window, file, text) == drawnPixels(window, drawn, text));
+            }
+        }
+        al_destroy_font(file);
+        al_destroy_font(drawn);
+    }
+    al_destroy_bitmap(window);
+    std::remove(drawnPath.c_str());
+}
 
 TEST_F(FontPlacement, TheCheckSeesTheInkWhereAllegroDrawsIt) {
     if (shippedFont().empty()) {
@@ -62,10 +116,12 @@ TEST_F(FontPlacement, TheCheckSeesTheInkWhereAllegroDrawsIt) {
     for (const FontCase& font : kHarmlessFonts) {
         SCOPED_TRACE(font.what);
         Bytes bytes = font.make();
-        std::vector<TextInk> inks;
-        ASSERT_EQ(checkFont(bytes.data(), bytes.size(), texts, 600, 600, &inks),
+        CheckedFont checked;
+        ASSERT_EQ(checkFont(bytes.data(), bytes.size(), texts, 600, 600, &checked),
                   FontVerdict::Sound);
-        std::string path = temporaryFile(bytes, "ttf");
+        const std::vector<TextInk>& inks = checked.inks;
+        // The font the game hands Allegro.
+        std::string path = temporaryFile(checked.drawn, "ttf");
         std::map<int, ALLEGRO_FONT*> fonts;
         for (int size : {kSmallFontSize, kLargeFontSize}) {
             fonts[size] = al_load_ttf_font(path.c_str(), size, 0);

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 namespace {
 
-FontVerdict verdictOf(const Bytes& font, std::vector<TextInk>* inks = nullptr, int width = 600,
+FontVerdict verdictOf(const Bytes& font, CheckedFont* checked = nullptr, int width = 600,
                       int height = 600) {
-    return checkFont(font.data(), font.size(), gameTextsAsDrawn(), width, height, inks);
+    return checkFont(font.data(), font.size(), gameTextsAsDrawn(), width, height, checked);
 }
 
 #define SKIP_WITHOUT_THE_SHIPPED_FONT()                                                            \
@@ -41,12 +44,14 @@ TEST(HostileFonts, AreRefusedEachByItsRule) {
 // outline over each other, which darkens the faintest pixels at the edges into ink.
 TEST(HarmlessFonts, ShowEveryTextWhereTheShippedFontDoes) {
     SKIP_WITHOUT_THE_SHIPPED_FONT();
-    std::vector<TextInk> shipped;
-    ASSERT_EQ(verdictOf(shippedFont(), &shipped), FontVerdict::Sound);
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
+    const std::vector<TextInk>& shipped = checked.inks;
     for (const FontCase& font : kHarmlessFonts) {
         SCOPED_TRACE(font.what);
-        std::vector<TextInk> inks;
-        ASSERT_STREQ(verdictName(verdictOf(font.make(), &inks)), "sound");
+        CheckedFont harmless;
+        ASSERT_STREQ(verdictName(verdictOf(font.make(), &harmless)), "sound");
+        const std::vector<TextInk>& inks = harmless.inks;
         ASSERT_EQ(inks.size(), shipped.size());
         for (std::size_t i = 0; i < inks.size(); ++i) {
             SCOPED_TRACE(gameTextsAsDrawn()[i].text);
@@ -63,18 +68,91 @@ TEST(HarmlessFonts, ShowEveryTextWhereTheShippedFontDoes) {
     }
 }
 
+// Whatever programs a font holds, none of them reaches FreeType through the game: the drawn
+// font's one program is its fixed prep, every glyph's instructions are empty, and maxp asks
+// for no room to run any.
+TEST(HarmlessFonts, DrawNoneOfTheirHintingPrograms) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    for (const FontCase& font : kHarmlessFonts) {
+        SCOPED_TRACE(font.what);
+        CheckedFont checked;
+        ASSERT_EQ(verdictOf(font.make(), &checked), FontVerdict::Sound);
+        std::vector<FontTable> tables = fontTables(checked.drawn);
+        std::set<std::string> tags;
+        for (const FontTable& table : tables) {
+            tags.insert(table.tag);
+            if (table.tag == "prep") {
+                EXPECT_EQ(table.data, Bytes(kDrawnPrep, kDrawnPrep + 7));
+            }
+            if (table.tag == "maxp") {
+                // Twilight points, storage, functions, instructions, the glyphs' programs.
+                for (std::size_t at : {16, 18, 20, 22, 26}) {
+                    EXPECT_EQ(table.data[at] << 8 | table.data[at + 1], 0) << at;
+                }
+            }
+        }
+        EXPECT_EQ(tags, (std::set<std::string>{"OS/2", "cmap", "glyf", "head", "hhea", "hmtx",
+                                               "loca", "maxp", "post", "prep"}));
+        TrueTypeFont read;
+        ASSERT_EQ(readTrueTypeFont(checked.drawn.data(), checked.drawn.size(), read),
+                  FontFault::None);
+        for (unsigned glyph = 0; glyph < unsigned(read.glyphCount); ++glyph) {
+            std::size_t start = 0, end = 0;
+            ASSERT_EQ(glyphBytes(read, glyph, start, end), GlyphFault::None);
+            const unsigned char* bytes = read.bytes + read.glyf.offset + start;
+            int contours = end - start < 10 ? 0 : std::int16_t(bytes[0] << 8 | bytes[1]);
+            if (contours > 0) {
+                std::size_t length = 10 + 2 * std::size_t(contours);
+                EXPECT_EQ(bytes[length] << 8 | bytes[length + 1], 0) << glyph;
+            }
+        }
+    }
+}
+
+// Every bound with room to spare over the shipped font's own figure, the figures literal.
+TEST(HarmlessFonts, TheShippedFontStaysFarInsideEveryBound) {
+    SKIP_WITHOUT_THE_SHIPPED_FONT();
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
+    const FontFigures& shipped = checked.figures;
+    EXPECT_EQ(shipped.unitsPerEm, 1000);
+    EXPECT_NEAR(shipped.narrowestAdvance, 0.28, 0.005);
+    EXPECT_NEAR(shipped.widestAdvance, 0.951, 0.005);
+    EXPECT_NEAR(shipped.tallestText, 1.115, 0.005);
+    EXPECT_NEAR(shipped.mostOverlap, 0.154, 0.005);
+    EXPECT_NEAR(shipped.leastSolidShare, 0.252, 0.005);
+    EXPECT_GE(shipped.unitsPerEm, 2 * kSmallestEm);
+    EXPECT_LE(shipped.unitsPerEm * 2, kLargestEm);
+    EXPECT_GE(shipped.narrowestAdvance, 2.0 / kNarrowestAdvanceDivisor);
+    EXPECT_LE(shipped.widestAdvance * 2, kWidestGlyphEm);
+    EXPECT_LE(shipped.tallestText * 1.5, kTallestTextEm);
+    EXPECT_LE(shipped.mostOverlap * 1.5, kMostOverlapEm);
+    EXPECT_GE(shipped.leastSolidShare, 2 * kLeastSolidShare);
+}
+
 // The ink rule to the pixel: the play-again prompt's descenders reach the window's last row,
 // and a window one row shorter leaves them out.
 TEST(HostileFonts, TheShippedFontsLowestInkIsTheWindowsLastRow) {
     SKIP_WITHOUT_THE_SHIPPED_FONT();
-    std::vector<TextInk> inks;
-    ASSERT_EQ(verdictOf(shippedFont(), &inks), FontVerdict::Sound);
+    CheckedFont checked;
+    ASSERT_EQ(verdictOf(shippedFont(), &checked), FontVerdict::Sound);
     long lowest = 0;
-    for (const TextInk& ink : inks) {
+    for (const TextInk& ink : checked.inks) {
         lowest = std::max(lowest, ink.bottom);
     }
     EXPECT_EQ(lowest, 600);
     EXPECT_EQ(verdictOf(shippedFont(), nullptr, 600, 599), FontVerdict::TextOffWindow);
+}
+
+// The shipped font with hmtx's length reaching 4 bytes into the table after it.
+Bytes hmtxIntoCmap(Bytes font) {
+    for (std::size_t entry = 12; entry < 12 + 16 * std::size_t(font[4] << 8 | font[5]);
+         entry += 16) {
+        if (std::equal(font.begin() + long(entry), font.begin() + long(entry) + 4, "hmtx")) {
+            font[entry + 15] = static_cast<unsigned char>(font[entry + 15] + 8);
+        }
+    }
+    return font;
 }
 
 // The reader of the tables: what is not a plain TrueType font, or not whole, is seen before
@@ -109,6 +187,7 @@ TEST(TrueTypeTables, RefuseWhatIsNoPlainTrueTypeFont) {
          FontFault::TableOutside},
         {"65 tables", fontOf(tooMany), FontFault::TooManyTables},
         {"a table twice", fontOf(twice), FontFault::TableTwice},
+        {"hmtx claiming the next table's bytes", hmtxIntoCmap(shipped), FontFault::TablesOverlap},
     };
     for (const auto& font : cases) {
         SCOPED_TRACE(font.what);

@@ -1,6 +1,7 @@
 // write_fonts FOLDER: writes each hostile and each harmless font of tests/decode/font_files.cpp
 // into FOLDER, made from img/SHOWG.ttf in the working directory, and prints one line for each:
-// its file name, "hostile" or "harmless", and what it is, separated by tabs.
+// its file name, "hostile" or "harmless", what it is, and the reason the game gives when it
+// refuses it ("sound" for a harmless one), separated by tabs.
 #include "font_files.h"
 
 #include <cstdio>
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
                     std::perror(path.c_str());
                     return 1;
                 }
-                std::printf("%s\t%s\t%s\n", name.c_str(),
-                            cases == &kHostileFonts ? "hostile" : "harmless", font.what);
+                std::printf("%s\t%s\t%s\t%s\n", name.c_str(),
+                            cases == &kHostileFonts ? "hostile" : "harmless", font.what,
+                            verdictName(font.verdict));
             }
         }
     } catch (const std::exception& error) {

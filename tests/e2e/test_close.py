@@ -6,8 +6,10 @@ import tempfile
 import time
 import unittest
 
-from support.session import (SOURCE, TIME_SHIM, WAITS, Session, loading_first_frame, shows,
-                             wait_until)
+from support.paths import SOURCE, TIME_SHIM
+from support.screens import loading_first_frame, shows
+from support.session import Session
+from support.waits import WAITS, wait_until
 
 STALL_SHIM = os.environ.get("QUIVARA_STALL_SHIM",
                             os.path.join(SOURCE, "build", "tests", "shims", "stall_shim.so"))

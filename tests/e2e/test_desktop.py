@@ -17,9 +17,12 @@ from PIL import Image
 
 from support.desktop import Cover, DesktopGame, WindowManager
 from support.processes import allowed
-from support.session import (BINARY, OUTSIDE, P, POINTS, ROOT, SCREENS, SECOND, TIME_SHIM, WAITS,
-                             Session, counters, draw_at, lose_expected, memorise_expected,
-                             memorise_mask, not_drawn, prompt_ink, win_expected)
+from support.draw import OUTSIDE, POINTS, SECOND, draw_at, not_drawn
+from support.paths import BINARY, ROOT, SCREENS, TIME_SHIM
+from support.screens import (P, counters, lose_expected, memorise_expected, memorise_mask,
+                             prompt_ink, win_expected)
+from support.session import Session
+from support.waits import WAITS
 from support.xvfb import Xvfb
 
 FLIP_SHIM = os.environ.get("QUIVARA_FLIP_SHIM", os.path.join(ROOT, "build", "tests", "shims",

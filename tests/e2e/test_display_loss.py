@@ -1,8 +1,10 @@
 """A lost display ends the game at once: the tests' own X server is killed at each wait, in the
 memorise pause and while the pictures load, or the connection to it is cut while it runs on (a
-remote session that drops). Each time the game must end, with status 1 and one line on stderr;
-a game that hangs instead is found by the 60 s wait for its exit. How soon it ended is printed
-(a loaded machine is slow, not wrong)."""
+remote session that drops). So does a window that another program destroys while the server
+runs on (xdotool windowclose, which destroys rather than asks), or whose connection it kills
+(xdotool windowkill). Each time the game must end, with status 1 and one line on stderr; a
+game that hangs instead, left with no window, is found by the 60 s wait for its exit. How soon
+it ended is printed (a loaded machine is slow, not wrong)."""
 
 import os
 import re
@@ -25,6 +27,8 @@ STALL_SHIM = os.environ.get("QUIVARA_STALL_SHIM",
 STALLED_FILE = "img/estadosRed/AC.png"
 LOST = re.compile(r"quivara: the display :\d+ was lost \(its X server ended or the connection "
                   r"to it broke\)")
+DESTROYED = re.compile(r"quivara: the game's window on the display :\d+ was destroyed by another "
+                       r"program")
 
 
 class Relay:
@@ -126,19 +130,30 @@ class DisplayLoss(unittest.TestCase):
                    f"the game did not begin to read {STALLED_FILE}")
         s.game.wait_screen(shows(loading_first_frame(), None), "the loading picture")
 
-    def assert_ends_at_once(self, s, lose):
+    def assert_ends_at_once(self, s, lose, line=LOST, what="display loss"):
         lost = lose()
         # A game that hangs is found by the wait for its exit (MUST_HAPPEN); how soon it ends
         # is printed, not bounded, so that a busy machine cannot fail a correct game.
         status = s.game.wait_exit()
         took = time.monotonic() - lost
-        print(f"display loss: the game ended {took:.2f} s after the loss", flush=True)
+        print(f"{what}: the game ended {took:.2f} s after it", flush=True)
         err = s.game.stderr_text()
         self.assertEqual(status, 1, f"status {status} (a negative one is a signal); {err!r}")
         lines = err.splitlines()
         self.assertEqual(len(lines), 1, err)
-        self.assertRegex(lines[0], LOST)
+        self.assertRegex(lines[0], line)
         self.assertEqual(s.game.stdout_text(), "")
+
+    def destroyer(self, s, how="windowclose"):
+        """What loses the window: another program's xdotool `how` on it."""
+        window = s.game.window or s.game.wait_window()
+
+        def lose():
+            before = time.monotonic()
+            s.game._x(["xdotool", how, str(window)])
+            return before
+
+        return lose
 
     def test_the_server_killed_at_each_wait(self):
         for name, reach in WAITS:
@@ -204,6 +219,30 @@ class DisplayLoss(unittest.TestCase):
                     self.assertRegex(err.splitlines()[0], LOST)
                     self.assertEqual(len(err.splitlines()), 1, err)
                 s.x.stop()
+
+    def test_the_window_destroyed_by_another_program(self):
+        """At each wait, in the pause and while the pictures load: the server runs on, and the
+        game says its window was destroyed."""
+        cases = [(name, reach, False) for name, reach in WAITS]
+        cases += [("pause", lambda s: (s.wait_start(), s.game.click(300, 300),
+                                       s.wait_memorise(prompt=False)), False),
+                  ("loading", self.while_loading, True)]
+        for name, reach, stall in cases:
+            with self.subTest(wait=name):
+                s, _ = self.session(stall=stall)
+                reach(s)
+                self.assert_ends_at_once(s, self.destroyer(s), DESTROYED, "window destroyed")
+                self.assertIsNone(s.x.proc.poll(), "the X server itself ended")
+                s.x.stop()
+
+    def test_the_window_s_connection_killed(self):
+        """xdotool windowkill: the server ends the game's connection and destroys its window;
+        whichever the game sees first, it ends with its line."""
+        s, _ = self.session()
+        s.wait_start()
+        self.assert_ends_at_once(s, self.destroyer(s, "windowkill"),
+                                 re.compile(f"{LOST.pattern}|{DESTROYED.pattern}"),
+                                 "connection killed")
 
     def test_the_connection_cut_while_the_server_runs(self):
         for name in ("start", "loading"):

@@ -10,7 +10,10 @@ import unittest
 
 from support.desktop import Cover
 from support.gnome import GnomeGame, GnomeSession, GnomeUnavailable
-from support.session import BINARY, ROOT, SCREENS, SECOND, TIME_SHIM, Session, draw_at, wait_until
+from support.draw import SECOND, draw_at
+from support.paths import BINARY, ROOT, SCREENS, TIME_SHIM
+from support.session import Session
+from support.waits import wait_until
 
 # Where GNOME puts the window that asks for (175, 0): below its top bar.
 PLACE = (174, 69)

@@ -5,8 +5,11 @@ import unittest
 
 import numpy as np
 
-from support.session import (P, POINTS, Session, counters, map_expected, map_mask,
-                             memorise_expected, memorise_mask, not_drawn, prompt_ink, save)
+from support.draw import POINTS, not_drawn
+from support.paths import save
+from support.screens import (P, counters, map_expected, map_mask, memorise_expected, memorise_mask,
+                             prompt_ink)
+from support.session import Session
 
 
 def same(a, b):

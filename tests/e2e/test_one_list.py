@@ -1,4 +1,4 @@
-"""The states, the files and the screens' layout have one source, the model's lists in
+"""The states, the files, the screens' layout and the game's texts have one source, the model's lists in
 src/model: every place that reads them as text, or still keeps a copy, must agree with the model
 as compiled (print_draw --lists). The install rules are checked by the install test
 (tests/install)."""
@@ -14,9 +14,9 @@ import tempfile
 import unittest
 
 from support.game import Game
-from support.game_lists import GAME_FILES, LAYOUT, STATE_CODES, STATE_NAMES
+from support.game_lists import GAME_FILES, GAME_TEXTS, LAYOUT, STATE_CODES, STATE_NAMES
 from support.processes import run_quiet
-from support.session import BINARY, PRINT_DRAW, SOURCE
+from support.paths import BINARY, PRINT_DRAW, SOURCE
 from support.xvfb import Xvfb
 
 
@@ -24,7 +24,7 @@ def compiled_lists():
     status, out, err = run_quiet([PRINT_DRAW, "--lists"])
     if status != 0:
         raise AssertionError(f"print_draw --lists failed ({status}): {err}")
-    states, files, regions = [], [], {}
+    states, files, regions, texts = [], [], {}, []
     layout = {kind: {} for kind in ("colour", "font", "text", "lines", "place", "box")}
     for line in out.splitlines():
         kind, rest = line.split(" ", 1)
@@ -33,6 +33,11 @@ def compiled_lists():
             states.append((int(sid), name, code, picture, red))
         elif kind == "file":
             files.append(rest)
+        elif kind == "gametext":
+            what, *values = rest.split(" ", 7)
+            text = values.pop() if what == "fixed" else None
+            size, r, g, b, x, y = (int(v) for v in values)
+            texts.append((what, size, (r, g, b), x, y, text))
         elif kind == "region":
             sid, *bounds = (int(v) for v in rest.split())
             regions[sid] = tuple(bounds)
@@ -48,10 +53,10 @@ def compiled_lists():
             else:
                 values = tuple(values)
             layout[kind][name] = values
-    return states, files, regions, layout
+    return states, files, regions, layout, texts
 
 
-STATES, FILES, REGIONS, COMPILED_LAYOUT = compiled_lists()
+STATES, FILES, REGIONS, COMPILED_LAYOUT, COMPILED_TEXTS = compiled_lists()
 SCREENS_SOURCE = os.path.join(SOURCE, "src", "screens")
 
 
@@ -94,7 +99,7 @@ class OneList(unittest.TestCase):
         self.assertEqual(catalogue.REGIONS, REGIONS)
 
     def test_the_screens_draw_only_the_listed_texts(self):
-        # Start-up checks the font against src/model/game_texts.h: a text written straight into
+        # Start-up checks the font against src/model/game_texts.def: a text written straight into
         # a screen's drawing call would escape that check.
         for name, code in screen_sources():
             for call in re.findall(r"\b(?:al_draw_(?:ustr|text)f?|drawText)\((.*?)\);", code,
@@ -110,6 +115,15 @@ class OneList(unittest.TestCase):
             self.assertEqual(list(LAYOUT[kind].items()), list(rows.items()), kind)
         self.assertTrue(COMPILED_LAYOUT["text"] and COMPILED_LAYOUT["colour"])
 
+    def test_the_readers_of_the_texts_see_what_the_game_compiles(self):
+        # tools/game_files.py, for the picture generator's contact sheet: every place where a
+        # text stands, in the list's order, with the text, its font's size, colour and place as
+        # the font check reads them (the names at the first of their lines).
+        read = [(t.kind.replace(" ", "-"), t.place.size, t.place.colour, t.place.x, t.place.y,
+                 t.text) for t in GAME_TEXTS]
+        self.assertEqual(read, COMPILED_TEXTS)
+        self.assertEqual(len([t for t in COMPILED_TEXTS if t[0] == "fixed"]), 4)
+
     def test_the_screens_take_their_places_and_colours_from_the_layout(self):
         # A place or a colour written straight into a drawing call would leave the one list that
         # the picture generator and the page read too. 0 is the origin and the flags.
@@ -124,9 +138,10 @@ class OneList(unittest.TestCase):
     def test_the_picture_generator_and_the_page_place_the_screens_as_the_game(self):
         # What each draws around the game's texts and over its background, where the game has
         # them: a copy left behind would not follow a change of the list.
-        probe = ("import json, screens as s; print(json.dumps([s.GOLD, s.WHITE, s.DARK_RED, "
-                 "s.GAME_RED, s.GAME_GREEN, s.START_PLACE, s.NAME_ROWS, s.COUNT_X, "
-                 "s.COUNT_ROWS, s.PROMPT_STRIP[:2]]))")
+        probe = ("import json, game_layout as g, scroll, info_bar, end_banners; "
+                 "print(json.dumps([g.GOLD, g.WHITE, g.DARK_RED, g.GAME_RED, g.GAME_GREEN, "
+                 "g.START_PLACE, scroll.NAME_ROWS, info_bar.COUNT_X, info_bar.COUNT_ROWS, "
+                 "end_banners.PROMPT_STRIP[:2]]))")
         done = subprocess.run([sys.executable, "-c", probe], cwd=os.path.join(SOURCE, "tools",
                               "art"), capture_output=True, text=True, timeout=300)
         self.assertEqual(done.returncode, 0, done.stderr)

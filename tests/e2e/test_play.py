@@ -5,9 +5,11 @@ import unittest
 import numpy as np
 
 from support.pictures import WHITE
-from support.session import (OUTSIDE, P, PLAY_AGAIN_TEXT, Session, counters, end_mask,
-                             lose_expected, map_expected, map_mask, not_drawn, prompt_ink, save,
-                             win_expected)
+from support.draw import OUTSIDE, not_drawn
+from support.paths import save
+from support.screens import (P, PLAY_AGAIN_TEXT, counters, end_mask, lose_expected, map_expected,
+                             map_mask, prompt_ink, win_expected)
+from support.session import Session
 
 
 class PlayedGames(unittest.TestCase):

@@ -8,8 +8,10 @@ import os
 import tempfile
 import unittest
 
-from support.session import (OUTSIDE, POINTS, SANITIZER_REPORTS, SECOND, Session, draw_at,
-                             end_mask, lose_expected, not_drawn, sanitized, win_expected)
+from support.draw import OUTSIDE, POINTS, SECOND, draw_at, not_drawn
+from support.sanitizer import SANITIZER_REPORTS, sanitized
+from support.screens import end_mask, lose_expected, win_expected
+from support.session import Session
 
 MIB = 1024
 

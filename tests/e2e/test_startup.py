@@ -6,7 +6,8 @@ import numpy as np
 
 from support.game import Game
 from support.pictures import GOLD, GREEN, RED
-from support.session import BINARY, P, ROOT, loading_first_frame, save, start_expected, start_mask
+from support.paths import BINARY, ROOT, save
+from support.screens import P, loading_first_frame, start_expected, start_mask
 from support.xvfb import Xvfb
 
 TITLE = "Quivara - ED (Lista)"

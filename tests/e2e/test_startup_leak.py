@@ -7,7 +7,8 @@ import os
 import unittest
 
 from support.game import Game
-from support.session import ROOT, SANITIZED, SOURCE, sanitized
+from support.paths import ROOT, SOURCE
+from support.sanitizer import SANITIZED, sanitized
 from support.xvfb import Xvfb
 
 TEXTURE_SHIM = os.environ.get("QUIVARA_TEXTURE_SHIM",

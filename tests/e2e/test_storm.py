@@ -17,9 +17,11 @@ import numpy as np
 
 from support.pictures import GREEN, RED
 from support.processes import run_quiet
-from support.session import (P, POINTS, PRINT_DRAW, START_TEXT, Session, end_mask, map_mask,
-                             memorise_expected, memorise_mask, not_drawn, prompt_ink, save,
-                             start_expected, win_expected)
+from support.draw import POINTS, not_drawn
+from support.paths import PRINT_DRAW, save
+from support.screens import (P, START_TEXT, end_mask, map_mask, memorise_expected, memorise_mask,
+                             prompt_ink, start_expected, win_expected)
+from support.session import Session
 
 # The storms of every run.
 SEEDS = (20261216, 1700000000)

@@ -1,11 +1,14 @@
 """What a player who starts the game from the menu sees when it cannot start: an installed copy
 (cmake --install under a temporary prefix, so that its menu entry names its own launcher) with
 its img folder taken away, started from its menu entry with gio launch in a private Xvfb. The
-launcher shows the game's message in the desktop's dialog (zenity, else xmessage; with neither,
-none), waits until the player dismisses it, and ends with the game's status 1; the message
-also reaches the session's log (the launch's output). Started from a terminal, the launcher
-shows no dialog and the terminal gets the plain text. Screenshots of the dialogs go to
-screens/ in the build folder.
+launcher shows in the desktop's dialog (zenity, else xmessage; with neither, none) what
+happened and what to do, in Portuguese, waits until the player dismisses it, and ends with the
+game's status 1; the game's own English lines reach the session's log (the launch's output).
+So it does for every failed start: a game stood in for by a script that ends as a game does
+whose library is missing (127), that the system refuses to run (126), that crashes, or whose
+window another program destroyed. Started from a terminal, the launcher shows no dialog and
+the terminal gets the plain text. Screenshots of the dialogs go to screens/ in the build
+folder.
 
     python3 dialog_test.py      # QUIVARA_BUILD_DIR and QUIVARA_SOURCE_DIR as CTest sets them
 """
@@ -25,7 +28,31 @@ from launching import BUILD, MenuLaunch, run, run_on_terminal
 
 SCREENS = os.path.join(BUILD, "screens")
 # The commands the launcher uses besides a dialog, and gio for the menu launch.
-TOOLS = ("readlink", "dirname", "mktemp", "cat", "rm", "awk", "fold", "gio")
+TOOLS = ("readlink", "dirname", "mktemp", "cat", "rm", "awk", "fold", "sed", "head", "iconv",
+         "gio")
+# What the dialog says of an installed copy's missing img folder, and of its missing files.
+NO_IMG = ["O Quivara não achou a pasta img, que tem as figuras e a fonte do jogo, em",
+          "{data}.", "", "Reinstale o jogo."]
+MISSING = "Faltam arquivos do jogo em {data}, ou eles estão danificados:"
+# The stand-in games: (what, status, standard error, the dialog's text).
+ENDINGS = [
+    ("a library missing", 127,
+     "{game}: error while loading shared libraries: libGL.so.1: cannot open shared object file: "
+     "No such file or directory",
+     ["Falta neste computador uma biblioteca de que o Quivara precisa: libGL.so.1.", "",
+      "Instale-a: no Debian e no Ubuntu, num terminal, digite", "sudo apt install libgl1"]),
+    ("refused by the system", 126, "sh: 1: {game}: Permission denied",
+     ["O sistema não deixou o Quivara rodar a partir de {bin} (permissão negada).", "",
+      "Copie a pasta Quivara inteira para a sua pasta pessoal e abra o jogo de lá."]),
+    ("a crash", 128 + signal.SIGSEGV, "",
+     ["O Quivara parou por um erro inesperado (o sinal 11).", "",
+      "Abra o jogo de novo. Se acontecer outra vez, abra-o num terminal para ler a",
+      'mensagem inteira: sh "{launcher}"']),
+    ("the window destroyed", 1,
+     "quivara: the game's window on the display :1 was destroyed by another program",
+     ["Outro programa fechou à força a janela do Quivara, e o jogo terminou.", "",
+      "Abra o jogo de novo."]),
+]
 
 
 def path_with(*dialogs):
@@ -50,11 +77,16 @@ def dialog_window(x):
 
 
 def shortened(lines):
-    """The message as the dialog shows a long one: its first 12 lines and its last."""
-    if len(lines) <= 16:
+    """The text as the dialog shows a long one: its first 14 lines and its last."""
+    if len(lines) <= 18:
         return lines
-    return lines[:12] + [f"  ... and {len(lines) - 13} lines more: run quivara in a terminal to "
-                         "see them all", lines[-1]]
+    return lines[:14] + [f"  ... e mais {len(lines) - 15} linhas: abra o quivara num terminal "
+                         "para ver todas", lines[-1]]
+
+
+def words(lines):
+    """The text's words, whatever its folding."""
+    return " ".join(lines).split()
 
 
 class LauncherDialog(unittest.TestCase):
@@ -80,18 +112,40 @@ class LauncherDialog(unittest.TestCase):
         return f"quivara: there is no img folder in {self.data} ({ADVICE})"
 
     def dialog_text(self, game, tool):
-        """The text the dialog program was given, from its command line."""
+        """The text the dialog program was given, from its command line: xmessage's is in
+        Latin-1."""
         for pid in game.descendants():
-            argv = game._cmdline(pid)
-            if argv and os.path.basename(argv[0]) == tool:
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    argv = f.read().split(b"\0")[:-1]
+            except OSError:
+                continue
+            if argv and os.path.basename(argv[0]) == tool.encode():
                 if tool == "zenity":
-                    return next(a for a in argv if a.startswith("--text="))[len("--text="):]
-                return argv[-1]
+                    return next(a for a in argv if a.startswith(b"--text="))[
+                        len("--text="):].decode()
+                return argv[-1].decode("latin-1")
         self.fail(f"no {tool} runs under the launcher")
 
-    def launch_and_dismiss(self, tool, dialogs, name):
+    def stand_in(self, status, said):
+        """The installed game replaced, for this test, by a script that writes `said` to
+        standard error and ends with `status` (a signal's, 128 + its number, by that signal)."""
+        kept = self.game + ".kept"
+        os.rename(self.game, kept)
+        self.addCleanup(os.rename, kept, self.game)
+        with open(self.game, "w") as f:
+            f.write("#!/bin/sh\n")
+            if said:
+                f.write(f"cat >&2 <<'EOF'\n{said}\nEOF\n")
+            if status > 128:
+                f.write(f"kill -{status - 128} $$\n")
+            f.write(f"exit {status}\n")
+        os.chmod(self.game, 0o755)
+        self.addCleanup(os.remove, self.game)
+
+    def launch_and_dismiss(self, tool, dialogs, name, status=1):
         """Starts the menu entry on a desktop with the given dialog programs; a dialog must come
-        up and stay until dismissed with Return, and the launcher must then end with status 1.
+        up and stay until dismissed with Return, and the launcher must then end with `status`.
         Returns the dialog's text, the launch's log and the dialog's height, as lists of
         lines."""
         path = path_with(*dialogs)
@@ -108,26 +162,28 @@ class LauncherDialog(unittest.TestCase):
                 time.sleep(0.05)
             text = self.dialog_text(game, tool).rstrip("\n").splitlines()
             shot = os.path.join(SCREENS, f"launcher-dialog-{name}.png")
-            status, _, err = run(["import", "-window", window, shot], env=x.env())
-            self.assertEqual(status, 0, err)
+            done, _, err = run(["import", "-window", window, shot], env=x.env())
+            self.assertEqual(done, 0, err)
             _, out, _ = run(["xwininfo", "-id", window], env=x.env())
             height = int(out.split("Height:")[1].split()[0])
             # It waits for the player.
             time.sleep(0.5)
             self.assertIsNone(game.proc.poll(), "the launcher did not wait for the dialog")
             run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=x.env())
-            self.assertEqual(game.wait_exit(MUST_HAPPEN), 1)
+            self.assertEqual(game.wait_exit(MUST_HAPPEN), status)
             return text, game.stderr_text().splitlines(), height
 
     def test_the_message_in_the_desktops_dialog(self):
+        expected = [line.format(data=self.data) for line in NO_IMG]
         for tool, dialogs in (("zenity", ("zenity", "xmessage")), ("xmessage", ("xmessage",))):
             with self.subTest(dialog=tool):
                 text, log, _ = self.launch_and_dismiss(tool, dialogs, tool)
                 if tool == "xmessage":
                     # It does not wrap: the launcher folds the lines at spaces.
                     self.assertLessEqual(max(map(len, text)), 76, text)
-                    text = [" ".join(line.strip() for line in text)]
-                self.assertEqual(text, [self.without_img()])
+                    self.assertEqual(words(text), words(expected))
+                else:
+                    self.assertEqual(text, expected)
                 self.assertEqual(log, [self.without_img()])
 
     def test_a_long_message_is_cut_to_fit_the_screen(self):
@@ -137,9 +193,28 @@ class LauncherDialog(unittest.TestCase):
         self.assertEqual(len(log), 63, log)
         self.assertEqual(log[0], f"quivara: 61 of the game's 61 files are missing or cannot be "
                                  f"read in {self.data}:")
-        self.assertEqual(text, shortened(log))
+        listed = log[1:-1]
+        self.assertEqual(text, shortened([MISSING.format(data=self.data), *listed, "",
+                                          "Reinstale o jogo."]))
         # The whole dialog, its button too, fits on the 1024x768 screen.
         self.assertLess(height, 700)
+
+    def test_every_failed_start_has_its_dialog(self):
+        launcher = os.path.realpath(self.launcher)
+        for what, status, said, expected in ENDINGS:
+            with self.subTest(what):
+                said = said.format(game=self.game)
+                self.stand_in(status, said)
+                try:
+                    text, log, _ = self.launch_and_dismiss("zenity", ("zenity",),
+                                                           what.replace(" ", "-"), status)
+                finally:
+                    self.doCleanups()
+                self.assertEqual(text, [line.format(bin=os.path.dirname(launcher),
+                                                    launcher=launcher) for line in expected])
+                # The game's own lines reach the log as they are (after them, for a crash, the
+                # shell may name the signal).
+                self.assertEqual(log[:len(said.splitlines())], said.splitlines())
 
     def test_without_a_dialog_program_the_message_goes_to_the_log(self):
         path = path_with()

@@ -51,8 +51,8 @@ class InstalledMessages(StagedCopy):
                 status, out, err = self.start_failure(launcher)
                 self.assertEqual((status, out), (1, ""), err)
                 self.assertEqual(err.splitlines(), [
-                    f"quivara: {len(named)} of the game's 61 files are missing or cannot be "
-                    f"read in {data}:",
+                    f"quivara: {len(named)} of the game's 61 files "
+                    f"{'is' if len(named) == 1 else 'are'} missing or cannot be read in {data}:",
                     *("  " + path for path in named),
                     f"quivara: {ADVICE}"])
 

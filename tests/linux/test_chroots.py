@@ -6,7 +6,9 @@ installed beside it. Each is then started on the tests' own Xvfb (its socket fol
 the copy): the package as /usr/games/quivara, the portable build through its launcher from
 another folder. Each shows the start screen as the host's own build does, goes to the names with
 a click, ends with 0 on a close request, and, with a file of img/ taken away, gives the game's
-message and status 1."""
+message and status 1. The portable build plays again with every file's run bit taken away, as
+on a pen drive's FAT32: through `sh Quivara/quivara`, and from the menu entry that `sh
+instalar-no-menu.sh` writes, started as a desktop starts it."""
 
 import os
 import sys
@@ -26,6 +28,14 @@ NAME = os.environ.get("QUIVARA_LINUX_CHROOT", "debian12")
 # The file taken away, and what the game then says about the folder it looked in.
 MISSING = "img/telaWin.png"
 ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinstall the game"
+# Starts the menu entry $1 as a desktop does: its Exec line in its Path. Debian 11's gio has no
+# launch command; the entry's quoting is the shell's double quotes (escaped ", `, $ and \\), as
+# the desktop entry rules define it, so the shell reads the line as a desktop would.
+LAUNCH_ENTRY = r"""
+command=$(sed -n 's/^Exec=//p' "$1")
+folder=$(sed -n 's/^Path=//p' "$1")
+cd "$folder" && eval "exec $command"
+"""
 # The prompt of the start screen. Its text is drawn by Allegro's TTF add-on through FreeType:
 # the portable build's pinned releases of both set its letters a few pixels wider than Debian
 # 12's (232 pixels against 221), so the prompt is compared by its place, width and ink, and the
@@ -146,7 +156,7 @@ class OnDebian(unittest.TestCase):
             err = game.stderr_text()
         self.assertEqual(status, 1, err)
         self.assertEqual(err.splitlines(), [
-            f"quivara: 1 of the game's 61 files are missing or cannot be read in {data}:",
+            f"quivara: 1 of the game's 61 files is missing or cannot be read in {data}:",
             "  " + MISSING, ADVICE])
 
     def test_the_debian_package(self):
@@ -186,6 +196,20 @@ class OnDebian(unittest.TestCase):
         self.say(copy, f"with {' '.join(names)} installed ({len(installed)} packages), "
                  f"Quivara/quivara showed the start screen and the names {shown}, closed with "
                  f"0, and without {MISSING} said so and ended with 1")
+
+        # As on a pen drive: no file may run.
+        copy.must(["tar", "-xzf", f"/mnt/downloads/{os.path.basename(TARBALL)}", "-C",
+                   "/root/Jogos"])
+        copy.must(["find", "/root/Jogos/Quivara", "-type", "f", "-exec", "chmod", "a-x", "{}",
+                   "+"])
+        shown = self.plays(copy, ["sh", "-c", "cd /tmp && exec sh /root/Jogos/Quivara/quivara"],
+                           "no-run-bits")
+        out = copy.must(["sh", "/root/Jogos/Quivara/instalar-no-menu.sh"])
+        self.assertIn("o jogo roda assim mesmo", out)
+        entry = "/root/.local/share/applications/quivara-portatil.desktop"
+        menu = self.plays(copy, ["sh", "-c", LAUNCH_ENTRY, "sh", entry], "no-run-bits-menu")
+        self.say(copy, f"with no run bits, sh Quivara/quivara showed the names {shown} and the "
+                 f"menu entry the names {menu}, each closed with 0")
 
 
 if __name__ == "__main__":

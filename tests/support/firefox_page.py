@@ -26,21 +26,20 @@ from io import BytesIO
 
 from PIL import Image
 
-from support.processes import HarnessError, allowed, stop
-from support.web_page import (GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, SOURCE_DIR, fixed_clock,
-                              wait_for_screen)
+from support.browser_page import BUTTONS, GAME, BrowserPage, fixed_clock
+from support.paths import SOURCE
+from support.processes import HarnessError, stop
 from support.xvfb import Xvfb
 
 __all__ = ["FIREFOX", "FIREFOX_MODULES", "PHONE_VIEWPORT", "FirefoxPage", "firefox_version"]
 
 FIREFOX = "/usr/bin/firefox-esr"
 # puppeteer-core, installed from its lockfile by scripts/setup --with-tests.
-FIREFOX_MODULES = os.path.join(SOURCE_DIR, "tests", "web", "firefox", "node_modules")
+FIREFOX_MODULES = os.path.join(SOURCE, "tests", "web", "firefox", "node_modules")
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "firefox_page.js")
 # A 390x844 phone: CSS pixels, three device pixels to one, a touch screen.
 PHONE_VIEWPORT = {"width": 390, "height": 844, "deviceScaleFactor": 3, "isMobile": True,
                   "hasTouch": True}
-BUTTONS = {1: "left", 2: "middle", 3: "right"}
 # However busy the machine, a request (a start, a navigation) is answered within this.
 ANSWER = 600
 
@@ -50,7 +49,7 @@ def firefox_version():
     return done.stdout.strip()
 
 
-class FirefoxPage:
+class FirefoxPage(BrowserPage):
     """One headless Firefox ESR with a fresh profile, on its own Xvfb (or the one given),
     showing one page in the given viewport (puppeteer's fields)."""
 
@@ -127,24 +126,8 @@ class FirefoxPage:
         """The script's last argument is a callback that gives its value."""
         return self._ask("js", code=code, args=list(args), **{"async": True})
 
-    def layout(self):
-        return self.js(LAYOUT)
-
-    def message(self):
-        return self.js("var m = document.getElementById('message');"
-                       "return m.style.display === 'block' ? m.textContent : '';")
-
-    def console(self):
-        try:
-            return self._ask("said")
-        except Exception as e:  # the log is a help for messages, never the test itself
-            return [f"(no console log: {e})"]
-
-    def lose_context(self):
-        return self.js(LOSE_CONTEXT)
-
-    def restore_context(self):
-        return self.js(RESTORE_CONTEXT)
+    def said(self):
+        return self._ask("said")
 
     # -- input, on game pixels
     def on_screen(self, x, y, box=None):
@@ -157,17 +140,10 @@ class FirefoxPage:
         px, py = self.on_screen(x, y)
         self._ask("tap", x=px, y=py, hold=hold)
 
-    def click(self, x, y, button=1):
+    def mouse(self, x, y, button, down, up):
         px, py = self.on_screen(x, y)
-        self._ask("click", x=px, y=py, button=BUTTONS[button])
-
-    def press(self, x, y, button=1):
-        px, py = self.on_screen(x, y)
-        self._ask("press", x=px, y=py, button=BUTTONS[button])
-
-    def release(self, x, y, button=1):
-        px, py = self.on_screen(x, y)
-        self._ask("release", x=px, y=py, button=BUTTONS[button])
+        what = "click" if down and up else "press" if down else "release"
+        self._ask(what, x=px, y=py, button=BUTTONS[button])
 
     # -- what it shows
     def screenshot(self, path=None):
@@ -206,11 +182,6 @@ class FirefoxPage:
                                              "height": self.viewport["height"]})
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
-
-    def wait_screen(self, predicate, what, timeout=None, interval=0.05):
-        """Takes screenshots until predicate(image) holds (MUST_HAPPEN at least); returns that
-        image."""
-        return wait_for_screen(self, predicate, what, allowed(timeout), interval)
 
     def quit(self):
         try:

@@ -1,13 +1,13 @@
-"""The states and files as the model lists them (src/model/states.def, game_files.def) and the
-screens' layout (screen_layout.def), read by tools/game_files.py, the generator's own reader:
-loaded from its path, so that the tests need no second copy and nothing else of tools/ comes
-onto the module path."""
+"""The states and files as the model lists them (src/model/states.def, game_files.def), the
+screens' layout (screen_layout.def) and the game's texts (game_texts.def), read by
+tools/game_files.py, the generator's own reader: loaded from its path, so that the tests need
+no second copy and nothing else of tools/ comes onto the module path."""
 
 import os
 import runpy
 import types
 
-__all__ = ["GAME_FILES", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES", "LAYOUT"]
+__all__ = ["GAME_FILES", "GAME_TEXTS", "NAMED", "STATES", "STATE_CODES", "STATE_NAMES", "LAYOUT"]
 
 _READER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
     __file__)))), "tools", "game_files.py")
@@ -24,3 +24,5 @@ STATE_NAMES = _lists.STATE_NAMES
 # print_draw --lists: colour, font, text, lines, place, box).
 LAYOUT = {"colour": _lists.COLOURS, "font": _lists.FONTS, "text": _lists.TEXTS,
           "lines": _lists.LINES, "place": _lists.PLACES, "box": _lists.BOXES}
+# Every place where a text stands, in the list's order: GameText(kind, name, text, place).
+GAME_TEXTS = _lists.GAME_TEXTS

@@ -13,8 +13,12 @@
 //                        layout, its font and colour as values: "colour name r g b",
 //                        "font name size", "text name size r g b x y",
 //                        "lines name size r g b x y step", "place name x y",
-//                        "box name x0 x1 y0 y1"
+//                        "box name x0 x1 y0 y1"; then one line per place of the screens
+//                        where a text stands (kTextPlaces, what the font check reads):
+//                        "gametext kind size r g b x y [text]", kind fixed (the text after),
+//                        state-names, error-count or hit-count
 #include "game_files.h"
+#include "game_texts.h"
 #include "map_regions.h"
 #include "round.h"
 #include "screen_layout.h"
@@ -84,6 +88,30 @@ void printLayout() {
 #undef QUIVARA_BOX
 }
 
+const char* kindName(TextKind kind) {
+    switch (kind) {
+    case TextKind::Fixed:
+        return "fixed";
+    case TextKind::StateName:
+        return "state-names";
+    case TextKind::ErrorCount:
+        return "error-count";
+    case TextKind::HitCount:
+        return "hit-count";
+    }
+    return "?";
+}
+
+void printGameTexts() {
+    for (const TextAt& at : kTextPlaces) {
+        printText("gametext", kindName(at.kind), at.place);
+        if (at.text) {
+            std::printf(" %s", at.text);
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +162,7 @@ int main(int argc, char** argv) {
             std::printf("region %d %d %d %d %d\n", r.state, r.xFrom, r.xTo, r.yFrom, r.yTo);
         }
         printLayout();
+        printGameTexts();
         return 0;
     }
     if (argc != 1) {

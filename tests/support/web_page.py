@@ -16,7 +16,8 @@ the browser tests and the benchmark.
         page.quit()
 
 The clicks are the browser's own input events (the DevTools protocol's Input domain), sent to
-the canvas's place on the page, as a mouse would.
+the canvas's place on the page, as a mouse would. What Page does as the other engines' drivers
+do is support.browser_page's.
 """
 
 import base64
@@ -27,12 +28,20 @@ import os
 import shutil
 import tempfile
 import threading
-import time
 from io import BytesIO
 
 from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+# The scripts and the wait that every engine's driver shares, importable from here as before.
+from support.browser_page import (BUTTONS, GAME, LAYOUT, LOSE_CONTEXT, MESSAGE, RESTORE_CONTEXT,
+                                  BrowserPage, fixed_clock, wait_for_screen)
+from support.paths import SOURCE
+
+__all__ = ["BUTTONS", "CHROMEDRIVER", "CHROMIUM", "FLAGS", "GAME", "LAYOUT", "LOSE_CONTEXT",
+           "MESSAGE", "Page", "RESTORE_CONTEXT", "SOURCE_DIR", "Site", "fixed_clock",
+           "wait_for_screen"]
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -43,63 +52,9 @@ FLAGS = ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-
          "--no-first-run", "--disable-quic", "--force-device-scale-factor=1",
          "--force-color-profile=srgb", "--window-size=800,900",
          "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
-# xdotool's buttons, as the window tests number them, and the protocol's names.
-BUTTONS = {1: "left", 2: "middle", 3: "right"}
-# The checkout, for the drivers of the other engines (tests/support/firefox_page.py,
-# webkit_page.py) and what they install.
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-# The canvas's pixels, both ways.
-GAME = 600
-# What the page's script sees of itself: the canvas's box (CSS pixels of the page), the
-# visual viewport (pinch zoom), the page's scroll sizes and the selection.
-LAYOUT = """
-var r = document.getElementById('canvas').getBoundingClientRect();
-var v = window.visualViewport, e = document.documentElement;
-return {left: r.left, top: r.top, width: r.width, height: r.height,
-        scale: v ? v.scale : 1, offsetLeft: v ? v.offsetLeft : 0, offsetTop: v ? v.offsetTop : 0,
-        clientWidth: e.clientWidth, clientHeight: e.clientHeight,
-        scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight,
-        innerWidth: window.innerWidth, innerHeight: window.innerHeight,
-        scrollX: window.scrollX, scrollY: window.scrollY,
-        devicePixelRatio: window.devicePixelRatio,
-        selection: String(window.getSelection())};
-"""
-# The canvas's WebGL context lost and given back, as a phone's browser does to a page in the
-# background (the extension is kept, since a lost context may no longer hand it out). Each
-# returns what it did: "lost", "restored", or why it could not.
-_CONTEXT = """
-var c = document.getElementById('canvas');
-var gl = c.getContext('webgl2') || c.getContext('webgl');
-if (!gl) return 'no WebGL context on the canvas';
-var ext = window.quivaraLoseContext || gl.getExtension('WEBGL_lose_context');
-if (!ext) return 'no WEBGL_lose_context';
-window.quivaraLoseContext = ext;
-"""
-LOSE_CONTEXT = _CONTEXT + "ext.loseContext(); return 'lost';"
-RESTORE_CONTEXT = _CONTEXT + "ext.restoreContext(); return 'restored';"
+# The checkout.
+SOURCE_DIR = SOURCE
 
-
-def fixed_clock(second):
-    """A script that makes Date.now read that calendar second (the game draws its states from
-    the second time() reads); '' for None."""
-    if second is None:
-        return ""
-    return f"Date.now = function () {{ return {int(second) * 1000}; }};\n"
-
-
-
-def wait_for_screen(page, predicate, what, timeout, interval=0.05):
-    """Takes page.screenshot() until predicate(image) holds and returns that image; after
-    `timeout` seconds, fails with what the page's console said."""
-    deadline = time.monotonic() + timeout
-    while True:
-        shot = page.screenshot()
-        if predicate(shot):
-            return shot
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} did not show within {timeout} s; "
-                                 f"the page said: {page.console()!r}")
-        time.sleep(interval)
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -133,7 +88,7 @@ class Site:
         self.stop()
 
 
-class Page:
+class Page(BrowserPage):
     """One headless Chromium with a fresh profile, showing one page."""
 
     def __init__(self, url, second=None, before_load="", flags=(), network=False):
@@ -201,41 +156,19 @@ class Page:
         self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
                                     dict(type=kind, x=ox + x, y=oy + y, **extra))
 
-    def press(self, x, y, button=1):
-        self._mouse("mouseMoved", x, y)
-        self._mouse("mousePressed", x, y, button=BUTTONS[button], clickCount=1)
-
-    def release(self, x, y, button=1):
-        self._mouse("mouseReleased", x, y, button=BUTTONS[button], clickCount=1)
-
-    def click(self, x, y, button=1):
-        self.press(x, y, button)
-        self.release(x, y, button)
+    def mouse(self, x, y, button, down, up):
+        if down:
+            self._mouse("mouseMoved", x, y)
+            self._mouse("mousePressed", x, y, button=BUTTONS[button], clickCount=1)
+        if up:
+            self._mouse("mouseReleased", x, y, button=BUTTONS[button], clickCount=1)
 
     def wheel(self, x, y, notches=1):
         self._mouse("mouseMoved", x, y)
         self._mouse("mouseWheel", x, y, deltaX=0, deltaY=100 * notches)
 
-    def wait_screen(self, predicate, what, timeout=60, interval=0.05):
-        """Takes screenshots until predicate(image) holds; returns that image."""
-        return wait_for_screen(self, predicate, what, timeout, interval)
-
-    def lose_context(self):
-        return self.js(LOSE_CONTEXT)
-
-    def restore_context(self):
-        return self.js(RESTORE_CONTEXT)
-
-    def message(self):
-        """The page's message box, '' while hidden."""
-        return self.js("var m = document.getElementById('message');"
-                       "return m.style.display === 'block' ? m.textContent : '';")
-
-    def console(self):
-        try:
-            return [e["message"] for e in self.driver.get_log("browser")]
-        except Exception as e:  # the log is a help for messages, never the test itself
-            return [f"(no console log: {e})"]
+    def said(self):
+        return [e["message"] for e in self.driver.get_log("browser")]
 
     def requests(self):
         """The address of every request the page has made since the last call (each

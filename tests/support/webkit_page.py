@@ -31,9 +31,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.mouse_button import MouseButton
 from selenium.webdriver.webkitgtk.service import Service
 
-from support.processes import allowed
-from support.web_page import (GAME, LAYOUT, LOSE_CONTEXT, RESTORE_CONTEXT, fixed_clock,
-                              wait_for_screen)
+from support.browser_page import GAME, BrowserPage, fixed_clock
 from support.xvfb import Xvfb
 
 __all__ = ["MINIBROWSER", "WEBKIT_DRIVER", "WebKitPage", "webkit_version"]
@@ -72,7 +70,7 @@ def webkit_version():
     return "WebKitGTK " + (m.group(0) if m else done.stdout)
 
 
-class WebKitPage:
+class WebKitPage(BrowserPage):
     """One MiniBrowser with a fresh session, on its own Xvfb (or the one given), its window
     size x size; `after_load` runs in each page once it has loaded."""
 
@@ -127,24 +125,8 @@ class WebKitPage:
         """The script's last argument is a callback that gives its value."""
         return self.driver.execute_async_script(code, *args)
 
-    def layout(self):
-        return self.js(LAYOUT)
-
-    def message(self):
-        return self.js("var m = document.getElementById('message');"
-                       "return m.style.display === 'block' ? m.textContent : '';")
-
-    def console(self):
-        try:
-            return self.js("return window.quivaraSaid || [];")
-        except Exception as e:  # the log is a help for messages, never the test itself
-            return [f"(no console log: {e})"]
-
-    def lose_context(self):
-        return self.js(LOSE_CONTEXT)
-
-    def restore_context(self):
-        return self.js(RESTORE_CONTEXT)
+    def said(self):
+        return self.js("return window.quivaraSaid || [];")
 
     # -- the mouse, on game pixels
     def on_screen(self, x, y, box=None):
@@ -153,7 +135,7 @@ class WebKitPage:
         return (int(box["left"] + (x + 0.5) * box["width"] / GAME),
                 int(box["top"] + (y + 0.5) * box["height"] / GAME))
 
-    def _mouse(self, x, y, button, down, up):
+    def mouse(self, x, y, button, down, up):
         self._hooked()
         px, py = self.on_screen(x, y)
         actions = ActionBuilder(self.driver)
@@ -163,15 +145,6 @@ class WebKitPage:
         if up:
             actions.pointer_action.pointer_up(BUTTONS[button])
         actions.perform()
-
-    def click(self, x, y, button=1):
-        self._mouse(x, y, button, True, True)
-
-    def press(self, x, y, button=1):
-        self._mouse(x, y, button, True, False)
-
-    def release(self, x, y, button=1):
-        self._mouse(x, y, button, False, True)
 
     # -- what it shows
     def screenshot(self, path=None):
@@ -194,11 +167,6 @@ class WebKitPage:
         """The whole window's page, as it shows."""
         with open(path, "wb") as f:
             f.write(base64.b64decode(self.driver.get_screenshot_as_base64()))
-
-    def wait_screen(self, predicate, what, timeout=None, interval=0.05):
-        """Takes screenshots until predicate(image) holds (MUST_HAPPEN at least); returns that
-        image."""
-        return wait_for_screen(self, predicate, what, allowed(timeout), interval)
 
     def quit(self):
         try:

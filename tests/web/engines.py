@@ -1,17 +1,16 @@
 """The page in the other two browser engines, played through the window tests' session (the
 same screens, masks and waits as in Chromium, with the draw of the browser's rand from
 print_draw.js): Firefox ESR (Gecko) on a 390x844 phone with touch, played by taps, and
-WebKitGTK (WebKit) on the desktop page, played with the mouse; and a wait for the page's
-service worker to keep the build."""
+WebKitGTK (WebKit) on the desktop page, played with the mouse. What the two play alike is in
+engine_cases."""
 
+from support.draw import SECOND
 from support.firefox_page import FirefoxPage
-from support.session import SECOND, wait_until
 from support.webkit_page import WebKitPage
-from test_web_offline import WORKER_STATE, worker_lists
 from touch_page import MOUSE_COUNTS, TapGame
 from web_common import WebGame, WebSession, served, web_draw
 
-__all__ = ["FirefoxSession", "WebKitSession", "wait_kept"]
+__all__ = ["FirefoxSession", "WebKitSession"]
 
 
 class EngineSession(WebSession):
@@ -54,17 +53,3 @@ class WebKitSession(EngineSession):
         self.game = WebGame(self.page)
         self.drawn = web_draw(second)
 
-
-def wait_kept(page, folder):
-    """Until the page's service worker is in charge and its cache holds every file of the
-    build in folder (the state it was last seen in)."""
-    cache, files = worker_lists(folder)
-    state = {}
-
-    def kept():
-        state.clear()
-        state.update(page.js_async(WORKER_STATE))
-        return (state.get("active") and not state.get("installing")
-                and [cache, len(files)] in state.get("caches", []))
-    wait_until(kept, f"{cache} kept, with its {len(files)} files", 120)
-    return state

@@ -8,8 +8,8 @@ import time
 
 import numpy as np
 
-from support.session import (OUTSIDE, POINTS, PROMPT_TEXT, P, SCREEN_PREFIX, SCREENS, not_drawn,
-                             prompt_ink, save, wait_until)
+from support.session import (OUTSIDE, POINTS, SCREEN_PREFIX, SCREENS, not_drawn, prompt_ink,
+                             save, wait_until)
 from support.web_page import LOSE_CONTEXT, RESTORE_CONTEXT
 from test_web_offline import WORKER_STATE, worker_lists
 from touch_page import TouchSession, served_at
@@ -20,6 +20,16 @@ IS_LOST = ("var c = document.getElementById('canvas');"
            "return (c.getContext('webgl2') || c.getContext('webgl')).isContextLost();")
 # Within this of the context's return, the canvas shows again the frame it showed before.
 BACK_WITHIN = 15
+# The page's clock as the game reads it (performance.now, under al_get_time), run at the rate
+# a test sets with window.quivaraClockRate(rate), from where it is then: the game's pause
+# lasts as long as the test needs, and no event's time goes back.
+SLOW_CLOCK = """
+(function () {
+  var real = performance.now.bind(performance), base = 0, from = 0, rate = 1;
+  performance.now = function () { return base + (real() - from) * rate; };
+  window.quivaraClockRate = function (r) { base = performance.now(); from = real(); rate = r; };
+})();
+"""
 
 
 def same(a, b, mask=None):
@@ -28,14 +38,6 @@ def same(a, b, mask=None):
     if mask is not None:
         a, b = a[mask], b[mask]
     return np.array_equal(a, b)
-
-
-def without_prompt():
-    """Every pixel but the memorise prompt's box."""
-    x0, y0, x1, y1 = P.text_box(*PROMPT_TEXT[0][:3], PROMPT_TEXT[0][3])
-    mask = np.ones((600, 600), bool)
-    mask[y0:y1, x0:x1] = False
-    return mask
 
 
 def lose(test, s):
@@ -111,18 +113,23 @@ class ContextLostAndBack(unittest.TestCase):
     def test_during_the_pause(self):
         # The names up, a tap in the pause (kept for after it, as always); the context lost
         # and given back in the pause, a tap on a state that was not drawn meanwhile (if it
-        # counted, it would be an error on the map).
-        s = TouchSession(self)
+        # counted, it would be an error on the map). The game's clock runs a thousand times
+        # slower from before the names come up, so that all of it happens well within the
+        # pause however busy the machine; the clock on again, the pause ends on its own time.
+        s = TouchSession(self, before_load=SLOW_CLOCK)
         s.wait_start()
-        tapped = time.monotonic()
+        s.page.js("window.quivaraClockRate(0.001);")
         s.game.click(300, 300)
         s.wait_memorise()
         s.game.click(300, 300)
         wrong = not_drawn(s.drawn, 1)[0]
-        lost_and_back(self, s, "names in the pause", [POINTS[wrong]], without_prompt())
-        # The pause ends on its own time, and the tap made in it then moves on to the map.
+        back = lost_and_back(self, s, "names in the pause", [POINTS[wrong]])
+        still(self, s, back, "the loss ended the pause")
+        resumed = time.monotonic()
+        s.page.js("window.quivaraClockRate(1);")
+        # The tap made in the pause then moves on to the map, once the pause's rest is over.
         s.wait_map((), (0, 0))
-        self.assertGreaterEqual(time.monotonic() - tapped, 2.0, "the pause was cut short")
+        self.assertGreaterEqual(time.monotonic() - resumed, 1.5, "the pause was cut short")
         time.sleep(1.5)
         s.wait_map((), (0, 0))
         s.click_state(s.drawn[0])
@@ -172,9 +179,13 @@ class ContextNeverBack(unittest.TestCase):
         page.page_shot(self.shot_path("context-never-back"))
         button = page.js("var b = document.querySelector('#message button');"
                          "if (!b) return null; var r = b.getBoundingClientRect();"
-                         "return [b.textContent, r.left + r.width / 2, r.top + r.height / 2];")
+                         "return [b.textContent, r.left + r.width / 2, r.top + r.height / 2,"
+                         "        r.width, r.height];")
         self.assertIsNotNone(button, "the message has no button")
         self.assertIn("Recarregar", button[0])
+        # A finger's size on the phone (390x844), as touch screens ask.
+        self.assertGreaterEqual(min(button[3:]), 44, f"the button is {button[3:]} CSS px")
+        button = button[:3]
         # A finger on the button, with no server: the page comes again from its offline copy.
         page.touch("touchStart", [tuple(button[1:])])
         time.sleep(0.06)
@@ -214,6 +225,155 @@ REFUSE = """
 """
 
 
+# Every message the page shows, across its loads in this tab (sessionStorage): its text, its
+# button's label (or None) and the button's size in CSS px; and how many times the page loaded.
+SAID = """
+(function () {
+  sessionStorage.setItem('quivaraLoads', String(Number(sessionStorage.getItem('quivaraLoads')) + 1));
+  new MutationObserver(function () {
+    var m = document.getElementById('message');
+    if (!m || m.style.display !== 'block') return;
+    var b = m.querySelector('button'), r = b && b.getBoundingClientRect();
+    var said = JSON.parse(sessionStorage.getItem('quivaraSaid') || '[]');
+    var entry = [m.textContent, b ? b.textContent : null, b ? [r.width, r.height] : null];
+    var last = said[said.length - 1];
+    if (!last || last[0] !== entry[0]) {
+      said.push(entry);
+      sessionStorage.setItem('quivaraSaid', JSON.stringify(said));
+    }
+  }).observe(document, {subtree: true, childList: true, attributes: true, characterData: true});
+})();
+"""
+SAID_SO_FAR = "return [JSON.parse(sessionStorage.getItem('quivaraSaid') || '[]'),"\
+              "        Number(sessionStorage.getItem('quivaraLoads'))];"
+# The browser refuses the tab its first `n` WebGL contexts, counted across the page's loads.
+REFUSE_IN_TAB = """
+(function () {
+  var real = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind) {
+    var left = Number(sessionStorage.getItem('quivaraRefuse') || %d);
+    if (/webgl/.test(kind) && left > 0) {
+      sessionStorage.setItem('quivaraRefuse', String(left - 1));
+      return null;
+    }
+    if (/webgl/.test(kind)) sessionStorage.setItem('quivaraRefuse', '-1');
+    return real.apply(this, arguments);
+  };
+})();
+"""
+# WebGL blocked for the tab, every canvas's, until a press on the page's message button.
+BLOCKED_UNTIL_PRESSED = """
+(function () {
+  var real = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind) {
+    if (/webgl/.test(kind) && !sessionStorage.getItem('quivaraPressed')) return null;
+    return real.apply(this, arguments);
+  };
+  document.addEventListener('click', function (e) {
+    if (e.target.closest && e.target.closest('#message button')) {
+      sessionStorage.setItem('quivaraPressed', '1');
+    }
+  }, true);
+})();
+"""
+BLOCKED = "O navegador bloqueou por enquanto a aceleração gráfica (WebGL) desta página"
+ABSENT = "use outro navegador"
+# The button of the message, pressed from the page's own script: it is there when pressed,
+# even while the page is about to load again by itself.
+PRESS = ("var b = document.querySelector('#message button');"
+         "if (!b) return null; var label = b.textContent; b.click(); return label;")
+
+
+def quietly(page, code):
+    """The script's value, or None in the middle of the page's loading again."""
+    try:
+        return page.js(code)
+    except Exception:
+        return None
+
+
+def played_again(s, timeout):
+    """Until the page, loaded again (by itself or by its button), has made its display and
+    shows the start screen."""
+    wait_until(lambda: quietly(s.page, "return !!(window.Module && Module.quivaraContext &&"
+                                       "  Module.quivaraContext.gl) && document.readyState"
+                                       "  === 'complete';"),
+               "the page's display made again", timeout)
+    s.page.origin = None
+    s.wait_start()
+
+
+class WebGLBlockedOrAbsent(unittest.TestCase):
+    """A display the browser refuses while it has WebGL is WebGL blocked for now: said, with a
+    button that tries again, and tried again by the page itself; "use outro navegador" is only
+    for a browser that has none."""
+
+    def test_two_gpu_crashes_then_the_button(self):
+        # Chromium blocks WebGL for the page after its GPU process ends twice in a few seconds.
+        s = WebSession(self, before_load=SAID)
+        s.to_map()
+        s.click_state(s.drawn[0])
+        s.wait_map([s.drawn[0]], (0, 1))
+        driver = s.page.driver
+        driver.execute_cdp_cmd("Browser.crashGpuProcess", {})
+        time.sleep(6)
+        driver.execute_cdp_cmd("Browser.crashGpuProcess", {})
+        wait_until(lambda: "Recarregue a página" in s.page.message(), "the lost message", 60)
+        self.assertEqual(s.page.js(PRESS), "Recarregar a página")
+        # The page plays once Chromium gives it WebGL again, with no press more.
+        played_again(s, 240)
+        said, loads = s.page.js(SAID_SO_FAR)
+        print(f"\nthe page loaded {loads} times; it said: {said!r}")
+        s.to_map()
+        s.click_state(s.drawn[0])
+        s.wait_map([s.drawn[0]], (0, 1))
+        self.assertEqual(s.page.message(), "")
+        self.assertFalse([text for text, _, _ in said if ABSENT in text],
+                         "the page said the browser has no WebGL")
+        blocked = [entry for entry in said if BLOCKED in entry[0]]
+        self.assertTrue(blocked, "the page never said WebGL was blocked")
+        self.assertTrue(all(label == "Tentar de novo" for _, label, _ in blocked))
+
+    def test_five_refused_displays(self):
+        # On a phone: the game's five tries refused, the browser's WebGL there for a canvas of
+        # the page's own. The message with its button, then the page tries again by itself.
+        s = TouchSession(self, before_load=SAID + REFUSE_IN_TAB % 5)
+        played_again(s, 180)
+        said, loads = s.page.js(SAID_SO_FAR)
+        print(f"\nthe page loaded {loads} times; it said: {said!r}")
+        self.assertEqual(len(said), 1, said)
+        text, label, size = said[0]
+        self.assertIn(BLOCKED, text)
+        self.assertNotIn(ABSENT, text)
+        self.assertNotIn("quivara:", text)
+        self.assertEqual(label, "Tentar de novo")
+        self.assertGreaterEqual(min(size), 44, f"the button is {size} CSS px on the phone")
+        self.assertEqual(loads, 2)
+        s.game.click(300, 300)
+        s.wait_memorise()
+        self.assertEqual(s.page.message(), "")
+
+    def test_blocked_in_a_visit_that_had_a_context(self):
+        # The tab played, then WebGL is blocked for every canvas: the page says blocked, loads
+        # itself again every few seconds, and plays at once after a press once it may.
+        s = WebSession(self, before_load=SAID)
+        s.wait_start()
+        s.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                      {"source": BLOCKED_UNTIL_PRESSED})
+        s.page.reload()
+        wait_until(lambda: BLOCKED in s.page.message(), "the blocked message", 60)
+        _, loads = s.page.js(SAID_SO_FAR)
+        wait_until(lambda: s.page.js(SAID_SO_FAR)[1] >= loads + 2, "two tries by itself", 60)
+        wait_until(lambda: quietly(s.page, PRESS) == "Tentar de novo", "a press on the button",
+                   60)
+        played_again(s, 60)
+        said, loads = s.page.js(SAID_SO_FAR)
+        print(f"\nthe page loaded {loads} times; it said: {said!r}")
+        self.assertTrue(said and all(BLOCKED in text and label == "Tentar de novo"
+                                     for text, label, _ in said), said)
+        self.assertEqual(s.page.message(), "")
+
+
 class DisplayRefusedAtStart(unittest.TestCase):
     def test_refused_twice_then_made(self):
         s = WebSession(self, before_load=REFUSE % 2)
@@ -224,9 +384,12 @@ class DisplayRefusedAtStart(unittest.TestCase):
         s.no_failure()
 
     def test_always_refused(self):
+        # No canvas gets a context, in a tab that never had one: WebGL is absent.
         s = WebSession(self, before_load=REFUSE % 1000)
         wait_until(lambda: s.page.message() != "", "a message", 60)
         self.assertIn("Este navegador não tem WebGL (ou ele está desligado)", s.page.message())
+        self.assertIn(ABSENT, s.page.message())
+        self.assertFalse(s.page.js("return !!document.querySelector('#message button');"))
         # The game tried a few times before it gave up, and the page asked its own probe only
         # after that.
         self.assertGreaterEqual(s.page.js("return window.quivaraRefused;"), 4)

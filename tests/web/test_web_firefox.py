@@ -7,17 +7,17 @@ a context lost on the map comes back, as in Chromium."""
 import os
 
 from e2e import test_play
-from engines import FirefoxSession, wait_kept
-from support.session import SCREEN_PREFIX, SCREENS, save, wait_until
-import test_web_context
+from engine_cases import EngineCases, EngineGames
+from engines import FirefoxSession
+from support.paths import SCREEN_PREFIX, SCREENS, save
 import test_web_phone_fit
-from test_web_single import FROM_A_DISK
-from touch_page import PHONE, served_at
-from web_common import (LEAST_WAIT, WEB, FileSite, copy_of_web, single_file_alone, unittest,
-                        web_main)
+from touch_page import PHONE
+from web_common import unittest, web_main
 
 
-class FirefoxPhone(unittest.TestCase):
+class FirefoxPhone(EngineCases, unittest.TestCase):
+    engine_session = FirefoxSession
+
     def test_the_canvas_fits_the_phone(self):
         s = FirefoxSession(self)
         page = s.page
@@ -35,51 +35,11 @@ class FirefoxPhone(unittest.TestCase):
         page.page_shot(os.path.join(SCREENS, SCREEN_PREFIX + "phone-page.png"))
         s.no_failure()
 
-    def test_offline_after_one_visit(self):
-        folder = copy_of_web(self)
-        site = served_at(self, folder)
-        s = FirefoxSession(self, site=site)
-        page = s.page
-        s.wait_start()
-        print(f"\nfirst visit: {wait_kept(page, folder)}")
-        # Without a server the page starts again, and plays by taps.
-        site.stop()
-        page.reload()
-        s.to_map()
-        s.click_state(s.drawn[0])
-        save(s.wait_map([s.drawn[0]], (0, 1)), "offline-map")
-        s.no_failure()
 
-
-    def test_a_context_lost_on_the_map_comes_back(self):
-        s = FirefoxSession(self)
-        print(f"\n{s.page.version}")
-        test_web_context.map_lost_and_back(self, s)
-
-    def test_the_single_file_from_a_disk(self):
-        # quivara.html alone in a folder, opened from file://: the start screen, and a tap to
-        # the names.
-        s = FirefoxSession(self, site=single_file_alone(self), path="quivara.html")
-        save(s.wait_start(), "single-start")
-        s.game.click(300, 300)
-        save(s.wait_memorise(), "single-names")
-        s.no_failure()
-        # The hosted page from a disk says where to play instead, at once.
-        s.page.open(FileSite(WEB).url("index.html"))
-        wait_until(lambda: s.page.message() != "", "the page's message", LEAST_WAIT)
-        self.assertEqual(s.page.message().split("\n"), FROM_A_DISK)
-
-
-class FirefoxTappedGames(test_play.PlayedGames):
+class FirefoxTappedGames(EngineGames, test_play.PlayedGames):
     """The window tests' games, tap for click, in Firefox on the phone."""
 
-    def new_session(self):
-        s = FirefoxSession(self)
-        print(f"\n{s.page.version}")
-        return s
-
-    def end_session(self, s):
-        s.no_failure()
+    engine_session = FirefoxSession
 
 
 if __name__ == "__main__":

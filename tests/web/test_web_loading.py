@@ -12,7 +12,9 @@ import time
 
 import numpy as np
 
-from support.session import loading_first_frame, save, shows, start_expected, start_mask, wait_until
+from support.paths import save
+from support.screens import loading_first_frame, shows, start_expected, start_mask
+from support.waits import wait_until
 from web_common import LEAST_WAIT, WEB, Page, unittest, web_main
 
 # The bar's row on the canvas (page.css: 45 % of the width, centred, 2 % high at 61 %)

@@ -16,7 +16,7 @@ import tempfile
 
 from PIL import Image
 
-from support.session import wait_until
+from support.waits import wait_until
 from touch_page import TouchSession, served_at
 from web_common import SOURCE, WEB, copy_of_web, served, unittest, web_main
 

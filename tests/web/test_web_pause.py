@@ -7,8 +7,10 @@ import time
 
 import numpy as np
 
-from support.session import (P, POINTS, counters, map_expected, map_mask, memorise_expected,
-                             memorise_mask, prompt_ink, save)
+from support.draw import POINTS
+from support.paths import save
+from support.screens import (P, counters, map_expected, map_mask, memorise_expected, memorise_mask,
+                             prompt_ink)
 
 from web_common import WebSession, unittest, web_main
 

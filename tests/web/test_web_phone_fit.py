@@ -7,8 +7,9 @@ selects nothing."""
 import os
 import time
 
-from support.session import (POINTS, SCREENS, P, map_expected, map_mask, save, shows,
-                             start_expected, start_mask)
+from support.draw import POINTS
+from support.paths import SCREENS, save
+from support.screens import P, map_expected, map_mask, shows, start_expected, start_mask
 from touch_page import DEVICES, PHONE, TouchPage, TouchSession
 from web_common import served, unittest, web_main
 

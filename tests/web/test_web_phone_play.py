@@ -7,8 +7,9 @@ smallest click areas finds that state."""
 import time
 
 from e2e import test_play
-from support.session import (POINTS, P, map_expected, map_mask, memorise_expected, memorise_mask,
-                             prompt_ink, save)
+from support.draw import POINTS
+from support.paths import save
+from support.screens import P, map_expected, map_mask, memorise_expected, memorise_mask, prompt_ink
 from touch_page import TouchSession
 from web_common import unittest, web_draw, web_main
 
@@ -55,8 +56,10 @@ class Gestures(unittest.TestCase):
         time.sleep(1.5)
         self.assertTrue(P.match(page.screenshot(), start, None) >= 0.99,
                         "the press was taken before the finger lifted")
-        page.finger_up()
+        # Counted from before the lift is sent: on a busy machine the call may come back well
+        # after the page took the lift, and the pause counts from then.
         lifted = time.monotonic()
+        page.finger_up()
         page.tap(300, 300)
         while time.monotonic() - lifted < 1.9:
             shot = page.screenshot()

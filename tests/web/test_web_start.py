@@ -1,9 +1,12 @@
 """The start screen on the page is the Linux game's start screen, pixel for pixel (the same
-files through the same loader; the canvas compared one pixel for one)."""
+files through the same loader; the canvas compared one pixel for one), and its first click
+leads on to the memorisation screen."""
 
 import numpy as np
 
-from support.session import P, Session, save, start_expected, start_mask
+from support.paths import save
+from support.screens import P, start_expected, start_mask
+from support.session import Session
 
 from web_common import WebSession, unittest, web_main
 
@@ -28,6 +31,9 @@ class StartScreen(unittest.TestCase):
               f"{(diff <= 8).mean():.5f}")
         self.assertGreaterEqual(near, 0.999, "the page's start screen differs from Linux's")
         self.assertGreaterEqual(P.match(web, start_expected(), start_mask()), 0.97)
+        # The first click leads on to the names to learn, as on the desktop.
+        page.game.click(300, 300)
+        save(page.wait_memorise(), "start-clicked")
         page.no_failure()
 
 

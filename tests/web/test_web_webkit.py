@@ -10,17 +10,17 @@ import time
 import numpy as np
 
 from e2e import test_play
-from engines import WebKitSession, wait_kept
-from support.session import (P, map_expected, map_mask, memorise_expected, memorise_mask,
-                             prompt_ink, save, start_expected, start_mask, wait_until)
-import test_web_context
-from test_web_single import FROM_A_DISK
-from touch_page import served_at
-from web_common import (LEAST_WAIT, WEB, FileSite, WebSession, copy_of_web, single_file_alone,
-                        unittest, web_main)
+from engine_cases import EngineCases, EngineGames
+from engines import WebKitSession
+from support.paths import save
+from support.screens import (P, map_expected, map_mask, memorise_expected, memorise_mask,
+                             prompt_ink, start_expected, start_mask)
+from web_common import WebSession, unittest, web_main
 
 
-class WebKitDesktop(unittest.TestCase):
+class WebKitDesktop(EngineCases, unittest.TestCase):
+    engine_session = WebKitSession
+
     def test_the_start_screen_is_chromiums(self):
         chromium = WebSession(self).wait_start()
         save(chromium, "chromium-start")
@@ -77,51 +77,11 @@ class WebKitDesktop(unittest.TestCase):
         s.wait_map([first, s.drawn[1]], (0, 2))
         s.no_failure()
 
-    def test_offline_after_one_visit(self):
-        folder = copy_of_web(self)
-        site = served_at(self, folder)
-        s = WebKitSession(self, site=site)
-        page = s.page
-        s.wait_start()
-        print(f"\nfirst visit: {wait_kept(page, folder)}")
-        # Without a server the page starts again, and plays.
-        site.stop()
-        page.reload()
-        s.to_map()
-        s.click_state(s.drawn[0])
-        save(s.wait_map([s.drawn[0]], (0, 1)), "offline-map")
-        s.no_failure()
 
-
-    def test_a_context_lost_on_the_map_comes_back(self):
-        s = WebKitSession(self)
-        print(f"\n{s.page.version}")
-        test_web_context.map_lost_and_back(self, s)
-
-    def test_the_single_file_from_a_disk(self):
-        # quivara.html alone in a folder, opened from file://: the start screen, and a click to
-        # the names.
-        s = WebKitSession(self, site=single_file_alone(self), path="quivara.html")
-        save(s.wait_start(), "single-start")
-        s.game.click(300, 300)
-        save(s.wait_memorise(), "single-names")
-        s.no_failure()
-        # The hosted page from a disk says where to play instead, at once.
-        s.page.open(FileSite(WEB).url("index.html"))
-        wait_until(lambda: s.page.message() != "", "the page's message", LEAST_WAIT)
-        self.assertEqual(s.page.message().split("\n"), FROM_A_DISK)
-
-
-class WebKitPlayedGames(test_play.PlayedGames):
+class WebKitPlayedGames(EngineGames, test_play.PlayedGames):
     """The window tests' games, by mouse, in WebKit."""
 
-    def new_session(self):
-        s = WebKitSession(self)
-        print(f"\n{s.page.version}")
-        return s
-
-    def end_session(self, s):
-        s.no_failure()
+    engine_session = WebKitSession
 
 
 if __name__ == "__main__":

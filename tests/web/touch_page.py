@@ -13,7 +13,7 @@ from io import BytesIO
 from PIL import Image
 
 from support import web_page
-from support.session import SECOND
+from support.draw import SECOND
 from web_common import LEAST_WAIT, Page, Site, WebSession, served, web_draw
 
 __all__ = ["DEVICES", "MOUSE_COUNTS", "PHONE", "SiteAt", "TapGame", "TouchPage", "TouchSession",

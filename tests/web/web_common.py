@@ -13,10 +13,12 @@ import sys
 import tempfile
 import unittest
 
-# Screenshots go to build/screens/web-<name>.png (read by support.session when it is imported).
+# Screenshots go to build/screens/web-<name>.png (read by support.paths when it is imported).
 os.environ.setdefault("QUIVARA_SCREEN_PREFIX", "web-")
 
-from support.session import SECOND, SOURCE, Session  # noqa: E402
+from support.draw import SECOND  # noqa: E402
+from support.paths import SOURCE  # noqa: E402
+from support.session import Session  # noqa: E402
 from support.web_page import Page, Site  # noqa: E402
 
 # The browser tests' own modules take unittest from here.

@@ -3,7 +3,7 @@ the game ends with status 0; clicks made in the pause are taken once it is over.
 
 import time
 
-from support.session import WAITS
+from support.waits import WAITS
 
 from wine_common import WAIT, WineSession, shared_prefix, unittest
 

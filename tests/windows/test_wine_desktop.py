@@ -2,7 +2,9 @@
 on the start screen, on the map and in the memorise pause, the window shows its frame again."""
 
 from support.desktop import Cover, DesktopGame, WindowManager
-from support.session import P, memorise_expected, memorise_mask, save, wait_until
+from support.paths import save
+from support.screens import P, memorise_expected, memorise_mask
+from support.waits import wait_until
 from support.wine import WineGame
 from support.xvfb import Xvfb
 

@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
-from support.session import SOURCE
+from support.paths import SOURCE
 
 from wine_common import EXE, OUT, unittest
 

@@ -6,7 +6,8 @@ import os
 import re
 import zipfile
 
-from support.session import SOURCE, P, map_expected, save
+from support.paths import SOURCE, save
+from support.screens import P, map_expected
 from support.wine import wine_run
 
 import lnk

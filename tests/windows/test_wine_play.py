@@ -2,7 +2,8 @@
 test's won game then lost game (counters, lit states, red missed states), and a right click on
 the end screen that plays again."""
 
-from support.session import P, map_expected, save
+from support.paths import save
+from support.screens import P, map_expected
 
 from e2e import test_play
 from wine_common import WineSession, shared_prefix, unittest

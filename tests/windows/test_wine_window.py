@@ -5,7 +5,8 @@ import numpy as np
 
 from support.game import Game
 from support.pictures import GREEN
-from support.session import BINARY, P, ROOT, TIME_SHIM, save, start_expected, start_mask
+from support.paths import BINARY, ROOT, TIME_SHIM, save
+from support.screens import P, start_expected, start_mask
 from support.xvfb import Xvfb
 
 from wine_common import EXE, TimedWineGame, shared_prefix, unittest

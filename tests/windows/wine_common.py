@@ -9,7 +9,9 @@ import sys
 import unittest
 
 from support.processes import HarnessError
-from support.session import ROOT, SECOND, SOURCE, Session
+from support.draw import SECOND
+from support.paths import ROOT, SOURCE
+from support.session import Session
 from support.wine import WineGame, WinePrefix, wine_draw
 from support.xvfb import Xvfb
 

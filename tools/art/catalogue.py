@@ -1,5 +1,8 @@
 """The 26 states of the game, in the game's order, and their click areas.
 
+The names are the game's own, which are the map data's without their
+accents ("Amapa" for "Amapá"): geodata finds each state by it.
+
 The rectangles are the game's fixed click areas in window pixels, all
 bounds inclusive; rows are tested in order and the first that holds a
 point wins (0 when none does). Both come from the game's own lists in
@@ -17,20 +20,8 @@ import game_files  # noqa: E402
 
 WINDOW = 600
 
-# Each state's name in the map data, by code.
-MAP_NAMES = {
-    "RR": "Roraima", "AP": "Amapá", "AM": "Amazonas", "AC": "Acre", "RO": "Rondônia",
-    "PA": "Pará", "TO": "Tocantins", "MA": "Maranhão", "PI": "Piauí", "CE": "Ceará",
-    "RN": "Rio Grande do Norte", "PB": "Paraíba", "PE": "Pernambuco", "AL": "Alagoas",
-    "SE": "Sergipe", "BA": "Bahia", "MT": "Mato Grosso", "GO": "Goiás",
-    "MS": "Mato Grosso do Sul", "MG": "Minas Gerais", "SP": "São Paulo",
-    "ES": "Espírito Santo", "RJ": "Rio de Janeiro", "PR": "Paraná", "SC": "Santa Catarina",
-    "RS": "Rio Grande do Sul",
-}
-
-# (state id, name in the game, code, name in the map data)
-STATES = [(sid, name, code, MAP_NAMES[code])
-          for sid, (name, code, _, _) in enumerate(game_files.STATES, 1)]
+# (state id, name in the game, code), in StateId order (Roraima is 1).
+STATES = [(sid, name, code) for sid, (name, code, _, _) in enumerate(game_files.STATES, 1)]
 
 # Drawn as part of Goias.
 FEDERAL_DISTRICT = "Distrito Federal"

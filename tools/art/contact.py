@@ -5,18 +5,25 @@ at everything at once."""
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+from canvas import FONT
 from catalogue import WINDOW
-from screens import FONT, GAME_GREEN, GAME_RED, NAME_LINES, START_PLACE, TEXTS
+from game_layout import FIXED_TEXTS, GAME_GREEN, GAME_RED, NAME_LINES, START_PLACE, TEXTS
 
 TILE = 300
 
 
 def _text(img, place, s):
-    """s where the game draws that text (a screens.TEXTS entry), in its
-    font and colour."""
+    """s where the game draws that text (a game_layout.TEXTS entry), in
+    its font and colour."""
     f = ImageFont.truetype(FONT, place.size)
     ImageDraw.Draw(img).text((place.x, place.y), s, font=f, fill=place.colour,
                              anchor="la")
+
+
+def _say(img, name):
+    """The game's fixed text `name` ("kStartPrompt") where it draws it."""
+    text = FIXED_TEXTS[name]
+    _text(img, text.place, text.text)
 
 
 def _window(colour):
@@ -37,18 +44,17 @@ def start_screen(p, under=None):
     w = under.copy() if under is not None else _window(GAME_GREEN)
     _put(w, p["telaInicial"], START_PLACE)
     _put(w, p["barraTopo"])
-    _text(w, TEXTS["kStartPromptPlace"], "Clique para jogar!")
+    _say(w, "kStartPrompt")
     return w
 
 
 def memorise_screen(p, names):
     w = _window(GAME_RED)
     _put(w, p["pergaminho"])
-    _text(w, TEXTS["kMemorizeHeadingPlace"],
-          "A lista de estados para memorizar eh:")
+    _say(w, "kMemorizeHeading")
     for k, name in enumerate(names):
         _text(w, NAME_LINES.line(k), name)
-    _text(w, TEXTS["kContinuePromptPlace"], "Clique para continuar")
+    _say(w, "kContinuePrompt")
     return w
 
 
@@ -73,7 +79,7 @@ def end_screen(p, found, missed, errors):
     for code in missed:
         _put(w, p["estadosRed"][code])
     _put(w, p["telaLose"] if missed else p["telaWin"])
-    _text(w, TEXTS["kPlayAgainPromptPlace"], "Clique para jogar novamente!")
+    _say(w, "kPlayAgainPrompt")
     return w
 
 

@@ -26,8 +26,14 @@ import labels as label_placer  # noqa: E402
 import mapart  # noqa: E402
 import mapgeom  # noqa: E402
 import measure  # noqa: E402
-import screens  # noqa: E402
+from canvas import FONT  # noqa: E402
 from catalogue import CODES, WINDOW  # noqa: E402
+from end_banners import lose_overlay, win_overlay  # noqa: E402
+from info_bar import info_bar  # noqa: E402
+from loading_card import loading_card  # noqa: E402
+from scroll import scroll  # noqa: E402
+from start_picture import start_picture  # noqa: E402
+from top_bar import top_bar  # noqa: E402
 from warp import Warp  # noqa: E402
 
 JPEG_QUALITY = 92
@@ -96,8 +102,8 @@ def main():
     labels = mapart.hires_labels(state_polys)
     # The names on the missed pictures keep clear of the panels that the
     # lose screen draws over the map.
-    lose = screens.lose_overlay()
-    panel = screens.info_bar(Image.new("RGB", (WINDOW, WINDOW)))
+    lose = lose_overlay()
+    panel = info_bar(Image.new("RGB", (WINDOW, WINDOW)))
     blocked = np.zeros((WINDOW, WINDOW), bool)
     for im in (lose, panel):
         a = np.asarray(im)[..., 3] > 0
@@ -116,13 +122,13 @@ def main():
     # The panel is laid over the map as the game decodes it.
     mapa = Image.open(os.path.join(img_dir, "mapaBrasil.jpg"))
     singles = [
-        ("carregando", "carregando.png", screens.loading_card()),
+        ("carregando", "carregando.png", loading_card()),
         ("telaInicial", "telaInicial.jpg",
-         screens.start_picture(state_polys, colours)),
-        ("barraTopo", "barraTopo.png", screens.top_bar()),
-        ("pergaminho", "pergaminhoEstados.jpg", screens.scroll()),
-        ("barraInfo", "barraInfo.png", screens.info_bar(mapa)),
-        ("telaWin", "telaWin.png", screens.win_overlay()),
+         start_picture(state_polys, colours)),
+        ("barraTopo", "barraTopo.png", top_bar()),
+        ("pergaminho", "pergaminhoEstados.jpg", scroll()),
+        ("barraInfo", "barraInfo.png", info_bar(mapa)),
+        ("telaWin", "telaWin.png", win_overlay()),
         ("telaLose", "telaLose.png", lose),
     ]
     for key, name, im in singles:
@@ -132,7 +138,7 @@ def main():
         pics[key] = Image.open(path).convert("RGBA")
     pics["mapa"] = Image.open(os.path.join(img_dir, "mapaBrasil.jpg"))
 
-    shutil.copyfile(screens.FONT, os.path.join(img_dir, "SHOWG.ttf"))
+    shutil.copyfile(FONT, os.path.join(img_dir, "SHOWG.ttf"))
     credits.write(img_dir)
 
     # The icons are committed (packaging/icons/): the build and the install

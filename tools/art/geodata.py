@@ -4,6 +4,7 @@ Natural Earth admin-1 files and projected with Mercator."""
 import json
 import math
 import os
+import unicodedata
 
 from shapely.geometry import MultiPolygon, Polygon, shape
 from shapely.ops import unary_union
@@ -57,14 +58,22 @@ def project(geom):
     return MultiPolygon(polys) if len(polys) > 1 else polys[0]
 
 
+def without_accents(name):
+    """The name as the game spells it: "Amapá" is "Amapa"."""
+    return "".join(c for c in unicodedata.normalize("NFD", name)
+                   if not unicodedata.combining(c))
+
+
 def load_states():
     """Dict code -> lon/lat geometry for the 26 states, in game order."""
     by_name = {}
     for feat in _load("bra"):
-        by_name[feat["properties"]["name"]] = shape(feat["geometry"])
+        by_name[without_accents(feat["properties"]["name"])] = shape(feat["geometry"])
     out = {}
-    for _sid, _name, code, data_name in STATES:
-        geom = by_name[data_name]
+    for _sid, name, code in STATES:
+        if name not in by_name:
+            raise SystemExit(f"geodata: no state {name!r} in the map data")
+        geom = by_name[name]
         if code == FEDERAL_DISTRICT_HOST:
             geom = unary_union([geom.buffer(0),
                                 by_name[FEDERAL_DISTRICT].buffer(0)])

@@ -24,7 +24,8 @@ from shapely.geometry import MultiPolygon, Polygon
 from shapely.ops import unary_union
 
 import raster
-from screens import GOLD, star
+from canvas import star
+from game_layout import GOLD
 
 # 16, 24 and 32 are for a Windows .ico and small desktop places; 48 and 64
 # are built into the game as its window icon.

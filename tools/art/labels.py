@@ -13,8 +13,8 @@ import numpy as np
 from PIL import Image, ImageDraw
 from scipy import ndimage, signal
 
+import canvas
 import raster
-import screens
 from catalogue import CODES, NAMES, WINDOW
 
 S = raster.SUPER
@@ -41,7 +41,7 @@ def _lines(text, size):
 def _text_cover(text, size):
     """Coverage (window px) of text centred on (cx, cy) of an array
     whose size and centre are whole window pixels."""
-    f = screens.font(size)
+    f = canvas.font(size)
     half_w = half_h = 0
     for row, dy in _lines(text, size):
         l, t, r, b = f.getbbox(row, anchor="mm")
