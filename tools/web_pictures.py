@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The page's copy of the game's files: the 61 files the game reads (tools/game_files.py's
-FILES, nothing else of img/: no credits, licence or stamp), for the page's data package, with
-the three JPEG screens as AVIF under their own names, since the browser decodes them by what
-they hold; and the JPEG files themselves in a fallback folder, which the page fetches where the
-browser shows no AVIF. Without avifenc (Debian's libavif-bin) the JPEG files go in as they are
-and there is no fallback folder.
+FILES, nothing else of img/: no credits, licence or stamp), for the page's data package, each
+picture in the smallest format the browser decodes as well, under the game's own names (the
+browser decodes them by what they hold): the three JPEG screens as AVIF, the PNG pictures as
+lossless WebP (the same pixels, a third fewer bytes). The files as the game ships them go in a
+fallback folder (the same paths under it), which the page fetches where the browser shows
+neither format. Without the format's encoder (avifenc, Debian's libavif-bin; cwebp, webp) those
+files go in as they are and have no fallback copy.
 
     web_pictures.py IMG OUT FALLBACK
 
@@ -26,6 +28,9 @@ from game_files import FILES  # noqa: E402
 AVIF = ["-y", "444", "--speed", "4", "--jobs", "1"]
 QUANTIZERS = {"img/telaInicial.jpg": ("9", "9")}
 OTHER_SCREENS = ("18", "22")
+# Lossless, the colour under a transparent pixel kept too (-exact): the pixels the desktop
+# decodes, bit for bit.
+WEBP = ["-quiet", "-lossless", "-exact", "-z", "9"]
 
 
 def write_if_changed(path, data):
@@ -48,32 +53,51 @@ def as_avif(jpeg, path):
             return f.read()
 
 
+def as_webp(png, _path):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "picture.webp")
+        subprocess.run(["cwebp", *WEBP, png, "-o", out], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+# The page's format for each kind of file: (the encoder's program, its Debian package, the
+# conversion).
+FORMATS = {".jpg": ("avifenc", "libavif-bin", as_avif), ".png": ("cwebp", "webp", as_webp)}
+
+
 def main(argv):
     if len(argv) != 3:
         raise SystemExit(__doc__)
     img, out, fallback = argv
     root = os.path.dirname(os.path.abspath(img))
-    avif = shutil.which("avifenc") is not None
-    kept = set()
+    kept, fallbacks = set(), set()
+    missing = set()
     for path in FILES:
         source = os.path.join(root, path)
         name = os.path.relpath(path, "img")
         with open(source, "rb") as f:
             data = f.read()
-        if avif and path.endswith(".jpg"):
-            write_if_changed(os.path.join(fallback, os.path.basename(path)), data)
-            data = as_avif(source, path)
+        encoder, package, convert = FORMATS.get(os.path.splitext(path)[1], (None, None, None))
+        if encoder and shutil.which(encoder):
+            write_if_changed(os.path.join(fallback, name), data)
+            fallbacks.add(os.path.normpath(os.path.join(fallback, name)))
+            data = convert(source, path)
+        elif encoder:
+            missing.add(f"{encoder} ({package})")
         write_if_changed(os.path.join(out, name), data)
         kept.add(os.path.normpath(os.path.join(out, name)))
-    # Nothing else in the folder: an older build's file would go into the package.
-    for folder, _, files in os.walk(out):
-        for file in files:
-            if os.path.normpath(os.path.join(folder, file)) not in kept:
-                os.remove(os.path.join(folder, file))
-    if not avif:
+    # Nothing else in either folder: an older build's file would go into the page.
+    for top, wanted in ((out, kept), (fallback, fallbacks)):
+        for folder, _, files in os.walk(top):
+            for file in files:
+                if os.path.normpath(os.path.join(folder, file)) not in wanted:
+                    os.remove(os.path.join(folder, file))
+    if not fallbacks:
         shutil.rmtree(fallback, ignore_errors=True)
-        print("web_pictures: no avifenc (libavif-bin): the JPEG screens go in as they are",
-              file=sys.stderr)
+    for tool in sorted(missing):
+        print(f"web_pictures: no {tool}: its pictures go in as they are", file=sys.stderr)
     return 0
 
 

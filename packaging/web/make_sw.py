@@ -16,7 +16,7 @@ import sys
 
 SELF = "sw.js"
 SINGLE_FILE = "quivara.html"
-# The JPEG screens for a browser without AVIF (tools/web_pictures.py).
+# The game's own pictures, for a browser without AVIF or WebP (tools/web_pictures.py).
 FALLBACK = "fallback/"
 
 

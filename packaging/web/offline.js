@@ -19,7 +19,7 @@
   function started() {
     shown = true;
     if (!workers || window.quivaraLoading.inPage) return;
-    // A page that took the JPEG screens for want of AVIF keeps them too.
+    // A page that took the game's own pictures for want of AVIF or WebP keeps them too.
     var pictures = window.Module && window.Module.quivaraPictures;
     var register = function () {
       (pictures ? pictures.fellBack : Promise.resolve(false)).then(function (back) {

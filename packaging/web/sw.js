@@ -3,9 +3,9 @@
 "use strict";
 
 // The build: its files (relative to this script, so any folder of a server works) and the
-// SHA-256 of each; this script cannot name its own. The JPEG screens of fallback/ are kept only
-// for a page that needed them (a browser without AVIF registers this script with
-// ?pictures=fallback).
+// SHA-256 of each; this script cannot name its own. The game's own pictures in fallback/ are
+// kept only for a page that needed them (a browser without AVIF or WebP registers this script
+// with ?pictures=fallback).
 var CACHE = "quivara-@BUILD@";
 var FILES = @FILES@;
 var FALLBACK = @FALLBACK@;

@@ -35,14 +35,15 @@ std::vector<LostTime> lostTimes;
 
 } // namespace
 
+// The names the page's scripts and tests read are quoted, as Closure renames every other one.
 // Notes on the canvas when the browser takes its context away (`lost`, and `taken` until the
 // game has made everything again) and when it gives it back. The page itself asks the browser
 // to give it back (preventDefault on the loss).
 EM_JS(void, watchContext, (), {
-    if (Module.quivaraContext) {
+    if (Module["quivaraContext"]) {
         return;
     }
-    var context = Module.quivaraContext = {lost : false, taken : false, gl : null};
+    var context = Module["quivaraContext"] = {lost : false, taken : false, "gl" : null};
     Module.canvas.addEventListener(
         "webglcontextlost", function() {
             context.lost = true;
@@ -55,22 +56,22 @@ EM_JS(void, watchContext, (), {
 // The context the display was made on, kept here: Emscripten lets go of it with the display.
 // The page remembers that this visit had one (messages.js).
 EM_JS(void, noteContext, (), {
-    Module.quivaraContext.gl = Module.ctx;
-    if (Module.quivaraDisplayMade) {
-        Module.quivaraDisplayMade();
+    Module["quivaraContext"]["gl"] = Module.ctx;
+    if (Module["quivaraDisplayMade"]) {
+        Module["quivaraDisplayMade"]();
     }
 });
 
 // Lost by the page's account, or already by the context's own before its event has come.
 EM_JS(int, contextLost, (), {
-    var context = Module.quivaraContext;
-    return context && (context.lost || (context.gl && context.gl.isContextLost())) ? 1 : 0;
+    var context = Module["quivaraContext"];
+    return context && (context.lost || (context["gl"] && context["gl"].isContextLost())) ? 1 : 0;
 });
 
 EM_JS(int, contextTaken, (),
-      { return Module.quivaraContext && Module.quivaraContext.taken ? 1 : 0; });
+      { return Module["quivaraContext"] && Module["quivaraContext"].taken ? 1 : 0; });
 
-EM_JS(void, forgetContextTaken, (), { Module.quivaraContext.taken = false; });
+EM_JS(void, forgetContextTaken, (), { Module["quivaraContext"].taken = false; });
 
 // Gives the page back to the browser until the context is given back: no timer, no poll.
 EM_ASYNC_JS(void, sleepUntilContextBack, (), {
@@ -80,8 +81,8 @@ EM_ASYNC_JS(void, sleepUntilContextBack, (), {
             canvas.removeEventListener("webglcontextrestored", back);
             resolve();
         }
-        var context = Module.quivaraContext;
-        if (!context.lost && !(context.gl && context.gl.isContextLost())) {
+        var context = Module["quivaraContext"];
+        if (!context.lost && !(context["gl"] && context["gl"].isContextLost())) {
             resolve();
             return;
         }

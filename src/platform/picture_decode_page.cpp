@@ -7,9 +7,9 @@
 // At the first picture the page asks for, every picture file of the game is handed to a few
 // workers, which decode it (createImageBitmap), read its pixels (an OffscreenCanvas) and send
 // back the part that is not fully transparent. A browser that cannot do that in a worker does
-// it on the main thread. The three JPEG screens come as AVIF where the browser shows AVIF, and
-// as the JPEG files otherwise, fetched beside the page (fallback/) or taken from inside it (the
-// single file).
+// it on the main thread. The three JPEG screens come as AVIF and the PNG pictures as WebP where
+// the browser shows those, and as the game's own files otherwise, fetched beside the page
+// (fallback/) or taken from inside it (the single file).
 #include "decoded_picture.h"
 #include "game_files.h"
 #include "jpeg_decoder.h"
@@ -103,24 +103,32 @@ EM_JS(void, startPictureDecoding, (const char* const* paths, int count), {
                         "kept" : kept,
                         "pixels" : pixels
                     };
-                },
-                function() { return {"failed" : true}; });
+                })
+            .catch(function() { return {"failed" : true}; });
     }
 
-    // The JPEG screens may come as AVIF under the game's names (scripts/package-web): a
-    // browser that does not show the format gets the JPEG files instead, each fetched beside the
-    // page (fallback/) or taken from inside it (the single file).
-    function isAvif(bytes) {
-        var brand = String.fromCharCode.apply(null, bytes.subarray(4, 12));
-        return brand === "ftypavif";
+    // The pictures may come in a smaller format under the game's names (tools/web_pictures.py):
+    // the JPEG screens as AVIF, the PNG pictures as WebP. A browser that does not show a format
+    // gets the game's own files instead, each fetched beside the page (fallback/, the same
+    // paths) or taken from inside it (the single file).
+    function formatOf(bytes) {
+        var text = String.fromCharCode.apply(null, bytes.subarray(0, 12));
+        if (text.slice(4, 12) === "ftypavif") {
+            return "avif";
+        }
+        return text.slice(0, 4) === "RIFF" && text.slice(8, 12) === "WEBP" ? "webp" : "";
     }
-    // A one-pixel AVIF: whether this browser shows the format.
-    var probe = "AAAAIGZ0eXBhdmlmAAAAAGF2aWZtaWYxbWlhZk1BMUEAAADybWV0YQAAAAAAAAAoaGRscgAAAAAAAAAA" +
-                "cGljdAAAAAAAAAAAAAAAAGxpYmF2aWYAAAAADnBpdG0AAAAAAAEAAAAeaWxvYwAAAABEAAABAAEAAAAB" +
-                "AAABGgAAACAAAAAoaWluZgAAAAAAAQAAABppbmZlAgAAAAABAABhdjAxQ29sb3IAAAAAamlwcnAAAABL" +
-                "aXBjbwAAABRpc3BlAAAAAAAAAAEAAAABAAAAEHBpeGkAAAAAAwgICAAAAAxhdjFDgSAAAAAAABNjb2xy" +
-                "bmNseAABAA0ABoAAAAAXaXBtYQAAAAAAAAABAAEEAQKDBAAAAChtZGF0EgAKBzgABhAQ0GkyExZABhhh" +
-                "hABGae3vUnxmRdVC8oA=";
+    // A one-pixel picture of each format: whether this browser shows it.
+    var probes = {
+        "avif" : "AAAAIGZ0eXBhdmlmAAAAAGF2aWZtaWYxbWlhZk1BMUEAAADybWV0YQAAAAAAAAAoaGRscgAAAAAAAAAA" +
+                     "cGljdAAAAAAAAAAAAAAAAGxpYmF2aWYAAAAADnBpdG0AAAAAAAEAAAAeaWxvYwAAAABEAAABAAEAAAAB" +
+                     "AAABGgAAACAAAAAoaWluZgAAAAAAAQAAABppbmZlAgAAAAABAABhdjAxQ29sb3IAAAAAamlwcnAAAABL" +
+                     "aXBjbwAAABRpc3BlAAAAAAAAAAEAAAABAAAAEHBpeGkAAAAAAwgICAAAAAxhdjFDgSAAAAAAABNjb2xy" +
+                     "bmNseAABAA0ABoAAAAAXaXBtYQAAAAAAAAABAAEEAQKDBAAAAChtZGF0EgAKBzgABhAQ0GkyExZABhhh" +
+                     "hABGae3vUnxmRdVC8oA=",
+        // lossless, as the page's WebP pictures are
+        "webp" : "UklGRhwAAABXRUJQVlA4TA8AAAAvAAAAEAcQ/Y8CBiKi/wEA"
+    };
     function fromBase64(text) {
         var chars = atob(text), bytes = new Uint8Array(chars.length);
         for (var i = 0; i < chars.length; i++) {
@@ -128,16 +136,16 @@ EM_JS(void, startPictureDecoding, (const char* const* paths, int count), {
         }
         return bytes;
     }
-    function avifShown() {
+    function shown(format) {
         if (typeof createImageBitmap !== "function") {
             return Promise.resolve(false);
         }
-        return createImageBitmap(new Blob([fromBase64(probe)], { "type" : "image/avif" }))
+        return createImageBitmap(new Blob([fromBase64(probes[format])], { "type" : "image/" + format }))
             .then(
                 function(bitmap) { return bitmap.width === 1; }, function() { return false; });
     }
     function fallbackBytes(name) {
-        var file = "fallback/" + name.split("/").pop();
+        var file = "fallback/" + (name.indexOf("img/") === 0 ? name.slice(4) : name);
         var block = document.querySelector("script[data-file=\"" + file + "\"]");
         if (block) {
             return Promise.resolve(fromBase64(block.textContent));
@@ -151,23 +159,34 @@ EM_JS(void, startPictureDecoding, (const char* const* paths, int count), {
             })
             .then(function(buffer) { return new Uint8Array(buffer); });
     }
-    var avifNames = names.filter(function(name) {
-        return name.slice(-4) === ".jpg" && FS.analyzePath(name).exists &&
-               isAvif(FS.readFile(name));
+    var formats = {};
+    names.forEach(function(name) {
+        var format = FS.analyzePath(name).exists ? formatOf(FS.readFile(name)) : "";
+        if (format) {
+            formats[name] = format;
+        }
     });
     var fallbacks = {};
-    var fellBack = (avifNames.length ? avifShown() : Promise.resolve(true)).then(function(shown) {
-        // Fetched at once, beside the game's own loads, not when the game comes to them.
-        if (!shown) {
-            avifNames.forEach(function(name) { fallbacks[name] = fallbackBytes(name); });
-        }
-        return !shown && avifNames.length > 0;
+    var asked = {};
+    Object.keys(formats).forEach(function(name) {
+        var format = formats[name];
+        asked[format] = asked[format] || shown(format);
     });
+    var kinds = Object.keys(asked);
+    var fellBack = Promise.all(kinds.map(function(format) { return asked[format]; }))
+        .then(function(answers) {
+            var lacking = kinds.filter(function(format, i) { return !answers[i]; });
+            // Fetched at once, beside the game's own loads, not when the game comes to them.
+            Object.keys(formats).forEach(function(name) {
+                if (lacking.indexOf(formats[name]) >= 0) {
+                    fallbacks[name] = fallbackBytes(name);
+                }
+            });
+            return lacking.length > 0;
+        });
     // A file that is missing is a failed picture, as on the desktop.
     function bytesOf(name) {
-        return fellBack.then(function(back) {
-            return back && avifNames.indexOf(name) >= 0 ? fallbacks[name] : FS.readFile(name);
-        });
+        return fellBack.then(function() { return fallbacks[name] || FS.readFile(name); });
     }
 
     var workers = [];
@@ -205,6 +224,17 @@ EM_JS(void, startPictureDecoding, (const char* const* paths, int count), {
                     return;
                 }
                 delete pending[answer["id"]];
+                if (answer["failed"]) {
+                    // WebKit's workers cannot read a Blob in a page opened from a disk: the
+                    // main thread tries the file again, and takes every other one once it can.
+                    onMainThread(job.bytes).then(function(again) {
+                        if (!again["failed"]) {
+                            withoutWorkers();
+                        }
+                        job.done(again);
+                    });
+                    return;
+                }
                 job.done(answer);
             };
             worker.onerror = withoutWorkers;
@@ -243,7 +273,8 @@ EM_JS(void, startPictureDecoding, (const char* const* paths, int count), {
         }
     }
     Module["quivaraPictures"] = {
-        // Whether the page took the JPEG screens for want of AVIF: its offline copy keeps them.
+        // Whether the page took the game's own files for want of a format: its offline copy
+        // keeps them.
         "fellBack" : fellBack,
         // The picture of that file, taken: once the game has it, its pixels are let go. The
         // first file asked for again (a display made again) starts the list again.

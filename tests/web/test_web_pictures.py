@@ -1,22 +1,28 @@
 """The page's pictures, which the browser decodes: every screen of the page against the same
-screen of the desktop build, played side by side; and a browser without AVIF, which gets the
-JPEG screens instead (fetched beside the page, or from inside the single file)."""
+screen of the desktop build, played side by side; and a browser without AVIF or WebP, which
+gets the game's own JPEG or PNG files instead (fetched beside the page, or from inside the
+single file)."""
+
+import json
 
 import numpy as np
 
 from support.session import P, Session, map_expected, memorise_mask, not_drawn, save
 from web_common import WebSession, single_file_alone, unittest, web_main
 
-# A browser that shows no AVIF: its decoder refuses the format, and it has no workers (which
-# would have a decoder of their own), so every picture is decoded here.
-NO_AVIF = """(function () {
+# A browser that shows none of the given formats: its decoder refuses them, and it has no
+# workers (which would have a decoder of their own), so every picture is decoded here.
+WITHOUT = """(function () {
+  var lacking = %s;
   var real = window.createImageBitmap;
   window.createImageBitmap = function (source) {
     var args = arguments;
     if (!(source instanceof Blob)) return real.apply(window, args);
     return source.slice(0, 12).arrayBuffer().then(function (head) {
-      var brand = String.fromCharCode.apply(null, new Uint8Array(head).subarray(4, 12));
-      if (brand === "ftypavif") {
+      var text = String.fromCharCode.apply(null, new Uint8Array(head));
+      var format = text.slice(4, 12) === "ftypavif" ? "avif"
+          : text.slice(0, 4) === "RIFF" && text.slice(8, 12) === "WEBP" ? "webp" : "";
+      if (lacking.indexOf(format) >= 0) {
         throw new DOMException("The source image cannot be decoded.", "InvalidStateError");
       }
       return real.apply(window, args);
@@ -24,7 +30,12 @@ NO_AVIF = """(function () {
   };
   window.Worker = undefined;
 })();"""
-JPEG_SCREENS = ("telaInicial.jpg", "pergaminhoEstados.jpg", "mapaBrasil.jpg")
+JPEG_SCREENS = ["mapaBrasil.jpg", "pergaminhoEstados.jpg", "telaInicial.jpg"]
+STATES = ("AC AL AM AP BA CE ES GO MA MG MS MT PA PB PE PI PR RJ RN RO RR RS SC SE SP "
+          "TO").split()
+PNG_PICTURES = sorted(["barraInfo.png", "barraTopo.png", "carregando.png", "telaLose.png",
+                       "telaWin.png"] + [f"estados/{s}.png" for s in STATES]
+                      + [f"estadosRed/{s}.png" for s in STATES])
 # The desktop's tolerance for a screen: this share of its pixels within 12 of the frame.
 LEVEL, TOL = 0.97, 12
 
@@ -85,7 +96,7 @@ class PageAgainstDesktop(unittest.TestCase):
                                         f"the page's {name} screen is not the desktop's")
 
 
-class WithoutAvif(unittest.TestCase):
+class WithoutAFormat(unittest.TestCase):
     def assertScreens(self, s):
         s.wait_start(first=True)
         s.game.click(300, 300)
@@ -94,22 +105,21 @@ class WithoutAvif(unittest.TestCase):
         s.wait_map()
         s.no_failure()
 
-    def fallback_requests(self, s):
-        return sorted(url.rsplit("/", 1)[1] for url in s.page.requests() if "/fallback/" in url)
+    def test_the_game_s_own_pictures_fetched_for_what_the_browser_lacks(self):
+        cases = [([], []), (["avif"], JPEG_SCREENS), (["webp"], PNG_PICTURES),
+                 (["avif", "webp"], sorted(JPEG_SCREENS + PNG_PICTURES))]
+        for lacking, fetched in cases:
+            with self.subTest(lacking=lacking):
+                s = WebSession(self, before_load=WITHOUT % json.dumps(lacking), network=True)
+                self.assertScreens(s)
+                requests = sorted(url.split("/fallback/", 1)[1] for url in s.page.requests()
+                                  if "/fallback/" in url)
+                self.assertEqual(requests, fetched)
+                s.page.quit()
 
-    def test_a_browser_without_avif_gets_the_jpeg_screens(self):
-        s = WebSession(self, before_load=NO_AVIF, network=True)
-        self.assertScreens(s)
-        self.assertEqual(self.fallback_requests(s), sorted(JPEG_SCREENS))
-
-    def test_a_browser_with_avif_fetches_no_jpeg_screen(self):
-        s = WebSession(self, network=True)
-        self.assertScreens(s)
-        self.assertEqual(self.fallback_requests(s), [])
-
-    def test_the_single_file_carries_the_jpeg_screens_inside(self):
+    def test_the_single_file_carries_the_game_s_own_pictures_inside(self):
         s = WebSession(self, site=single_file_alone(self), path="quivara.html",
-                       before_load=NO_AVIF)
+                       before_load=WITHOUT % json.dumps(["avif", "webp"]))
         self.assertScreens(s)
 
 
