@@ -3,12 +3,15 @@ screen of the desktop build, played side by side; and a browser without AVIF or 
 gets the game's own JPEG or PNG files instead (fetched beside the page, or from inside the
 single file)."""
 
+import io
 import json
+import os
 
 import numpy as np
+from PIL import Image
 
 from support.session import P, Session, map_expected, memorise_mask, not_drawn, save
-from web_common import WebSession, single_file_alone, unittest, web_main
+from web_common import SOURCE, WEB, WebSession, single_file_alone, unittest, web_main
 
 # A browser that shows none of the given formats: its decoder refuses them, and it has no
 # workers (which would have a decoder of their own), so every picture is decoded here.
@@ -94,6 +97,32 @@ class PageAgainstDesktop(unittest.TestCase):
                 save(on_page[name], f"pictures-{name.replace(' ', '-')}")
                 self.assertGreaterEqual(alike(on_page[name], on_desktop[name], mask), LEVEL,
                                         f"the page's {name} screen is not the desktop's")
+
+
+def pixels(data):
+    with Image.open(io.BytesIO(data)) as im:
+        return np.asarray(im.convert("RGBA"))
+
+
+def read(*path):
+    with open(os.path.join(*path), "rb") as f:
+        return f.read()
+
+
+class SmallerFilesSamePixels(unittest.TestCase):
+    def test_the_page_s_pictures_hold_the_pixels_of_the_game_s_files(self):
+        # The game's PNG pictures go into the page as lossless WebP, the colour under a
+        # transparent pixel too; the page's own PNG files are recompressed.
+        pairs = [(("img", name), (SOURCE, "build", "web-img", name)) for name in PNG_PICTURES]
+        pairs += [(("img", "carregando.png"), (WEB, "carregando.png")),
+                  (("packaging", "icons", "32x32", "quivara.png"), (WEB, "quivara.png"))]
+        pairs += [(("packaging", "icons", "web", name), (WEB, name))
+                  for name in os.listdir(os.path.join(SOURCE, "packaging", "icons", "web"))]
+        for source, page in pairs:
+            with self.subTest(picture=source[-1]):
+                game, ours = read(SOURCE, *source), read(*page)
+                self.assertLessEqual(len(ours), len(game))
+                np.testing.assert_array_equal(pixels(ours), pixels(game))
 
 
 class WithoutAFormat(unittest.TestCase):
