@@ -41,7 +41,7 @@ function(quivara_web_page target)
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
     target_link_options(${target} PRIVATE -Oz
         -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web -sTEXTDECODER=2 -sASYNCIFY
+        -sENVIRONMENT=web -sTEXTDECODER=2 -sMALLOC=emmalloc -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
     # Closure renames what the page's scripts do not name: taking a file away stays reachable as
     # Module.FS_unlink (the tests take one away through it).

@@ -6,7 +6,9 @@ browser decodes them by what they hold): the three JPEG screens as AVIF, the PNG
 lossless WebP (the same pixels, a third fewer bytes). The files as the game ships them go in a
 fallback folder (the same paths under it), which the page fetches where the browser shows
 neither format. Without the format's encoder (avifenc, Debian's libavif-bin; cwebp, webp) those
-files go in as they are and have no fallback copy.
+files go in as they are and have no fallback copy. The font goes in with the printable ASCII
+characters alone, since the game writes nothing else (fontTools, python3-fonttools; without it
+the whole font).
 
     web_pictures.py IMG OUT FALLBACK
 
@@ -62,6 +64,41 @@ def as_webp(png, _path):
             return f.read()
 
 
+def ascii_font(ttf, _path):
+    """The font with the glyphs of printable ASCII alone; everything else as it was (the
+    metrics, the bounds, the layout tables), so that the glyphs come out as the desktop's."""
+    from fontTools import subset
+
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.glyph_names = True
+    options.legacy_kern = True
+    options.notdef_outline = True
+    options.prune_unicode_ranges = False
+    options.recalc_bounds = False
+    options.recalc_timestamp = False
+    options.hinting = True
+    font = subset.load_font(ttf, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=range(0x20, 0x7F))
+    subsetter.subset(font)
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "font.ttf")
+        subset.save_font(font, out, options)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def have_fonttools():
+    try:
+        import fontTools.subset  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
 # The page's format for each kind of file: (the encoder's program, its Debian package, the
 # conversion).
 FORMATS = {".jpg": ("avifenc", "libavif-bin", as_avif), ".png": ("cwebp", "webp", as_webp)}
@@ -80,7 +117,12 @@ def main(argv):
         with open(source, "rb") as f:
             data = f.read()
         encoder, package, convert = FORMATS.get(os.path.splitext(path)[1], (None, None, None))
-        if encoder and shutil.which(encoder):
+        if path.endswith(".ttf"):
+            if have_fonttools():
+                data = ascii_font(source, path)
+            else:
+                missing.add("fontTools (python3-fonttools)")
+        elif encoder and shutil.which(encoder):
             write_if_changed(os.path.join(fallback, name), data)
             fallbacks.add(os.path.normpath(os.path.join(fallback, name)))
             data = convert(source, path)

@@ -229,10 +229,12 @@ class Offline(unittest.TestCase):
         for (size, purpose), src in list(seen.items()) + [(("180x180", "apple"), links[0])]:
             with self.subTest(icon=src):
                 self.assertFalse(src.startswith(("/", "http")), "an icon's address is absolute")
-                self.assertEqual(sha256(os.path.join(WEB, src)),
-                                 sha256(os.path.join(committed, src)),
-                                 f"{src} is not the committed icon (tools/art/icons.py's)")
+                # The page's copy is recompressed: the committed icon's pixels.
+                with Image.open(os.path.join(committed, src)) as im:
+                    drawn = im.convert("RGBA").tobytes()
                 with Image.open(os.path.join(WEB, src)) as im:
+                    self.assertEqual(im.convert("RGBA").tobytes(), drawn,
+                                     f"{src} is not the committed icon (tools/art/icons.py's)")
                     self.assertEqual("%dx%d" % im.size, size)
                     if purpose in ("maskable", "apple"):
                         self.assertEqual(im.getextrema()[3], (255, 255), "not opaque")
