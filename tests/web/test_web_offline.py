@@ -237,7 +237,8 @@ class Offline(unittest.TestCase):
                                      f"{src} is not the committed icon (tools/art/icons.py's)")
                     self.assertEqual("%dx%d" % im.size, size)
                     if purpose in ("maskable", "apple"):
-                        self.assertEqual(im.getextrema()[3], (255, 255), "not opaque")
+                        self.assertEqual(im.convert("RGBA").getextrema()[3], (255, 255),
+                                         "not opaque")
         s.no_failure()
 
     def build_mark(self, page, mark):
