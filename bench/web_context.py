@@ -9,10 +9,18 @@ made again, the frame drawn again from its record). web_hooks.py records the dra
 And the JS heap over 50 losses and returns on the start screen, made from a script of the page
 itself (so that the benchmark's own calls leave nothing in the page's heap): the heap in use
 after a GC (HeapProfiler.collectGarbage, Runtime.getHeapUsage) after the 50th, less that after
-the first. Once as Chromium runs, where V8's compiled code for the JS that every return runs
-(Emscripten's GL, EGL and SDL layers) grows while that code gets hot; once with V8's compilers
-for JS off (Ignition alone; the wasm is compiled as ever), which leaves what the page holds on
-to.
+the first. As Chromium runs, that growth is nearly all V8's compiled code: a heap snapshot after
+the 1st and after the 50th (HeapProfiler.takeHeapSnapshot) finds one new piece of code for each
+of about 190 JS functions that the returns run a few times each (Emscripten's GL, EGL, event
+and file layers, the page's own), as each gets hot enough for V8's next tier, and no object,
+closure or listener more. That code is one a function (one a tier), not one a loss: from the
+1st return, 236 KB at the 50th, 302 KB at the 150th, 308 KB at the 200th, 383 KB at the 300th
+(the functions run once a return reaching V8's top tier), 389 KB at the 400th: it stops once
+every such function has its last tier. So the goal is held by the growth with V8's compiled
+code (the snapshot's nodes of type "code": machine code, bytecode, feedback, inline caches)
+taken out, what the page itself holds on to; the growth as a whole is printed beside it. Once
+more with V8's compilers for JS off (Ignition alone; the wasm is compiled as ever), which
+leaves what the page holds on to by another way.
 """
 
 import os
@@ -95,23 +103,41 @@ window.quivaraCycles = function (count, done) {
 NO_JS_COMPILERS = ["--js-flags=--no-opt --no-sparkplug --no-maglev"]
 
 
+def compiled_code(snapshot):
+    """The bytes of V8's compiled code in a heap snapshot: its nodes of type "code"."""
+    meta = snapshot["snapshot"]["meta"]
+    fields = meta["node_fields"]
+    kind, size = fields.index("type"), fields.index("self_size")
+    code = meta["node_types"][0].index("code")
+    nodes = snapshot["nodes"]
+    return sum(nodes[i + size] for i in range(0, len(nodes), len(fields))
+               if nodes[i + kind] == code)
+
+
 def heap_growth(site, flags=()):
     """The JS heap in use (bytes, after a GC) after LOSSES losses and returns, less that after
-    the first."""
+    the first; and the same for V8's compiled code in it."""
+    from devtools_socket import DevTools
     from support.web_page import Page
     page = Page(site.url("index.html"), second=SECOND, before_load=CYCLES, flags=flags)
+    devtools = None
 
     def heap():
         page.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-        return page.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+        used = page.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+        return used, compiled_code(devtools.heap_snapshot())
     try:
         page.driver.set_script_timeout(900)
+        devtools = DevTools.of(page.driver)
         start_screen_shown(page)
         page.driver.execute_async_script("window.quivaraCycles(1, arguments[0]);")
-        first = heap()
+        first, first_code = heap()
         page.driver.execute_async_script(f"window.quivaraCycles({LOSSES - 1}, arguments[0]);")
-        return heap() - first
+        used, code = heap()
+        return used - first, code - first_code
     finally:
+        if devtools:
+            devtools.close()
         page.quit()
 
 
@@ -141,27 +167,34 @@ def measure(bench):
     drawn = web_draw()
     runs = bench.args.web_runs
     times = []
-    growth, held = [], []
+    whole, held, held_no_compilers = [], [], []
     with Site(WEB) as site:
         for run in range(runs):
             progress(f"browser: context given back {run + 1} of {runs}")
             times.append(one_return(site, points, drawn))
         for run in range(max(1, runs // 2)):
             progress(f"browser: JS heap over {LOSSES} lost contexts, {run + 1}")
-            growth.append(heap_growth(site) / 1024)
-            held.append(heap_growth(site, NO_JS_COMPILERS) / 1024)
+            growth, code = heap_growth(site)
+            whole.append(growth / 1024)
+            held.append((growth - code) / 1024)
+            held_no_compilers.append(heap_growth(site, NO_JS_COMPILERS)[0] / 1024)
     goal = "<= 100 KB"
     return Section(rows=[row("browser, phone CPU (4x slower): context given back to its frame",
                              times, " ms", fmt="{:.0f}"),
                          row(f"browser: JS heap growth from the 1st to the {LOSSES}th lost "
-                             "context", growth, " KB", goal=goal,
-                             met=lambda med, *_: med <= 100, fmt="{:.0f}"),
+                             "context, V8's compiled code aside (what the page holds)", held,
+                             " KB", goal=goal, met=lambda med, *_: med <= 100, fmt="{:.0f}"),
+                         row("browser: the same as a whole, with the code V8 compiles as the "
+                             "returns' JS gets hot", whole, " KB", fmt="{:.0f}"),
                          row("browser: the same, V8's JS compilers off (what the page holds)",
-                             held, " KB", goal=goal, met=lambda med, *_: med <= 100,
-                             fmt="{:.0f}")],
+                             held_no_compilers, " KB", goal=goal,
+                             met=lambda med, *_: med <= 100, fmt="{:.0f}")],
                    notes=["browser, context: from restoreContext() to the last WebGL draw of "
                           "the game's frame drawn again, on the page's clock, on the map with "
                           "one state found",
                           "browser, JS heap: after a GC, the 50th return's less the 1st's, the "
-                          "losses made by the page's own script on the start screen; with V8's "
-                          "JS compilers off, what remains is what the page holds on to"])
+                          "losses made by the page's own script on the start screen; V8's "
+                          "compiled code (a heap snapshot's nodes of type code) is one a JS "
+                          "function, not one a loss, and stops growing once each function "
+                          "has its last tier; with V8's JS compilers off, what remains is "
+                          "what the page holds on to"])

@@ -3,6 +3,7 @@ Safari does to a page left in the background, and Android when it ends its GPU p
 each screen of a game played by taps on a phone; the context never given back; the display
 refused when the game first makes it; the page hidden and shown again."""
 
+import json
 import os
 import time
 
@@ -30,6 +31,25 @@ SLOW_CLOCK = """
   window.quivaraClockRate = function (r) { base = performance.now(); from = real(); rate = r; };
 })();
 """
+
+# What the page keeps for its display, which a loss and a return leave as they found it:
+# Emscripten's handlers of the page's events, its tables of GL objects by name and the next
+# name, and the listeners on the canvas, the window and the document (Chromium's console's
+# getEventListeners, through the DevTools protocol).
+HELD = """JSON.stringify((function () {
+  var held = {handlers: JSEvents.eventHandlers.length, next: GL.counter};
+  Object.keys(GL).forEach(function (name) {
+    if (Array.isArray(GL[name])) held[name] = GL[name].length;
+  });
+  [['canvas', document.getElementById('canvas')], ['window', window], ['document', document]]
+    .forEach(function (target) {
+      var listeners = getEventListeners(target[1]);
+      Object.keys(listeners).forEach(function (type) {
+        held[target[0] + ' ' + type] = listeners[type].length;
+      });
+    });
+  return held;
+})())"""
 
 
 def same(a, b, mask=None):
@@ -158,6 +178,30 @@ class ContextLostAndBack(unittest.TestCase):
                 s.game.click(300, 300)
                 s.wait_start(first=False)
                 s.no_failure()
+
+
+class ManyLosses(unittest.TestCase):
+    """Lost and given back again and again, the page keeps no more than after the first
+    time."""
+
+    def test_on_the_start_screen(self):
+        self.maxDiff = None
+        s = WebSession(self)
+        s.wait_start()
+
+        def held():
+            answer = s.page.driver.execute_cdp_cmd(
+                "Runtime.evaluate",
+                {"expression": HELD, "includeCommandLineAPI": True, "returnByValue": True})
+            return json.loads(answer["result"]["value"])
+
+        lost_and_back(self, s, "start screen 1", [])
+        first = held()
+        self.assertGreater(first["textures"], 0)
+        for loss in range(2, 6):
+            lost_and_back(self, s, f"start screen {loss}", [])
+            self.assertEqual(held(), first, f"the page holds more after loss {loss}")
+        s.no_failure()
 
 
 class ContextNeverBack(unittest.TestCase):
