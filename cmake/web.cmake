@@ -43,10 +43,12 @@ function(quivara_web_page target)
         -sFULL_ES2=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
         -sENVIRONMENT=web -sTEXTDECODER=2 -sMALLOC=emmalloc -sASYNCIFY
         "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_only.txt")
-    # Closure renames what the page's scripts do not name: taking a file away stays reachable as
-    # Module.FS_unlink (the tests take one away through it).
+    # Closure renames what the page's scripts do not name. What the tests reach stays reachable
+    # on Module: taking a file away (FS_unlink), and Emscripten's tables of GL objects and of
+    # the page's event handlers (GL, JSEvents), which a lost context must leave as it found.
+    target_link_options(${target} PRIVATE "-sEXPORTED_RUNTIME_METHODS=['FS_unlink','GL','JSEvents']")
     if(QUIVARA_WEB_CLOSURE)
-        target_link_options(${target} PRIVATE --closure 1 "-sEXPORTED_RUNTIME_METHODS=['FS_unlink']")
+        target_link_options(${target} PRIVATE --closure 1)
         set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
             "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${QUIVARA_WEB_CLOSURE}")
     endif()

@@ -32,14 +32,17 @@ SLOW_CLOCK = """
 })();
 """
 
-# What the page keeps for its display, which a loss and a return leave as they found it:
-# Emscripten's handlers of the page's events, its tables of GL objects by name and the next
-# name, and the listeners on the canvas, the window and the document (Chromium's console's
+# What the page keeps for its display, which a loss and a return leave as they found it: the
+# length of each of Emscripten's tables of GL objects by name and of the page's event
+# handlers (read as whatever arrays those two objects hold, since Closure renames them), and
+# the listeners on the canvas, the window and the document (Chromium's console's
 # getEventListeners, through the DevTools protocol).
 HELD = """JSON.stringify((function () {
-  var held = {handlers: JSEvents.eventHandlers.length, next: GL.counter};
-  Object.keys(GL).forEach(function (name) {
-    if (Array.isArray(GL[name])) held[name] = GL[name].length;
+  var held = {};
+  [['GL', Module.GL], ['JSEvents', Module.JSEvents]].forEach(function (kept) {
+    Object.keys(kept[1]).forEach(function (name) {
+      if (Array.isArray(kept[1][name])) held[kept[0] + '.' + name] = kept[1][name].length;
+    });
   });
   [['canvas', document.getElementById('canvas')], ['window', window], ['document', document]]
     .forEach(function (target) {
@@ -197,7 +200,7 @@ class ManyLosses(unittest.TestCase):
 
         lost_and_back(self, s, "start screen 1", [])
         first = held()
-        self.assertGreater(first["textures"], 0)
+        self.assertGreater(sum(first.values()), 0)
         for loss in range(2, 6):
             lost_and_back(self, s, f"start screen {loss}", [])
             self.assertEqual(held(), first, f"the page holds more after loss {loss}")
