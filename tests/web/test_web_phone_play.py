@@ -61,8 +61,12 @@ class Gestures(unittest.TestCase):
         lifted = time.monotonic()
         page.finger_up()
         page.tap(300, 300)
-        while time.monotonic() - lifted < 1.9:
+        while True:
             shot = page.screenshot()
+            # Only a shot that came back within the pause was surely taken in it: on a busy
+            # machine a screenshot may come back a second after it was asked for.
+            if time.monotonic() - lifted >= 1.9:
+                break
             self.assertLess(P.match(shot, map_expected(), map_mask()), 0.97,
                             "the map came up during the pause")
             if P.match(shot, memorise_expected(), memorise_mask(s.drawn)) >= 0.97:
