@@ -64,7 +64,7 @@ def as_webp(png, _path):
             return f.read()
 
 
-def ascii_font(ttf, _path):
+def ascii_font(ttf):
     """The font with the glyphs of printable ASCII alone; everything else as it was (the
     metrics, the bounds, the layout tables), so that the glyphs come out as the desktop's."""
     from fontTools import subset
@@ -119,7 +119,7 @@ def main(argv):
         encoder, package, convert = FORMATS.get(os.path.splitext(path)[1], (None, None, None))
         if path.endswith(".ttf"):
             if have_fonttools():
-                data = ascii_font(source, path)
+                data = ascii_font(source)
             else:
                 missing.add("fontTools (python3-fonttools)")
         elif encoder and shutil.which(encoder):
@@ -139,7 +139,7 @@ def main(argv):
     if not fallbacks:
         shutil.rmtree(fallback, ignore_errors=True)
     for tool in sorted(missing):
-        print(f"web_pictures: no {tool}: its pictures go in as they are", file=sys.stderr)
+        print(f"web_pictures: no {tool}: its files go in as they are", file=sys.stderr)
     return 0
 
 
