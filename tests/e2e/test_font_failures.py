@@ -27,6 +27,15 @@ ADVICE = "quivara: built from the sources: run scripts/setup; installed: reinsta
 WRITE_FONTS = os.environ.get("QUIVARA_WRITE_FONTS",
                              os.path.join(SOURCE, "build", "tests", "decode", "write_fonts"))
 FONT = "img/SHOWG.ttf"
+# "k/n": only every n-th font from the k-th on, so that CTest can run a long list in parts side
+# by side (tests/e2e/CMakeLists.txt); unset, every font.
+PART = os.environ.get("QUIVARA_FONT_PART", "1/1")
+
+
+def this_part(fonts):
+    k, n = (int(x) for x in PART.split("/"))
+    return fonts[k - 1::n]
+
 
 def play_a_won_game(folder):
     """One game in `folder` to the win screen and back to the start screen: (seconds to the
@@ -89,7 +98,7 @@ class Fonts(unittest.TestCase):
         printed: fonts that stalled took from 6 s to minutes) and a peak within 10 MB of a
         normal start-up's (where tables claiming the whole file cost 25 MB)."""
         normal = normal_peak_kb()
-        for what, reason, data in self.written_fonts("hostile"):
+        for what, reason, data in this_part(self.written_fonts("hostile")):
             with self.subTest(what):
                 folder = self.folder_with_font(data)
                 with Xvfb() as x:
@@ -123,7 +132,7 @@ class Fonts(unittest.TestCase):
             allowed += int(quarantine.group(1)) * 1024
         fonts = [(what, data) for what, _, data in self.written_fonts("harmless")]
         fonts.append(("the shipped font written again by fontTools", round_trip()))
-        for what, data in fonts:
+        for what, data in this_part(fonts):
             with self.subTest(what):
                 if data is None:
                     self.skipTest("fontTools is not installed (python3-fonttools)")

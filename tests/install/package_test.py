@@ -1,5 +1,5 @@
 """scripts/package is reproducible: two fresh clones of one commit, in folders of different names
-and depths, packed one after the other under a different umask, time zone and locale, give the
+and depths, packed side by side under a different umask, time zone and locale, give the
 same .deb bytes. Where they differ, the test names the member of the package (and the file in
 it) that differs, and adds diffoscope's account when diffoscope is installed.
 

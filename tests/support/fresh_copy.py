@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 __all__ = ["SOURCE", "BUILD_SETTINGS", "clone", "export", "git", "the_commit",
            "two_clean_builds"]
@@ -64,20 +65,24 @@ def export(commit, folder):
 
 
 # The two builds differ in all that a build must not depend on: the folder's name and depth
-# (under the scratch folder), the umask, the time zone and the locale.
+# (under the scratch folder), the umask, the time zone and the locale. They run side by side.
 BUILD_SETTINGS = ((("one", "quivara"), 0o022, "UTC", "C.UTF-8"),
                   (("two", "a-longer", "folder", "quivara-again"), 0o002, "JST-9", "C"))
 
 
 def two_clean_builds(test, prefix, build):
     """Two clones of the checkout's commit in a scratch folder (removed after the test), then
-    build(folder, umask, zone, locale) in each, one after the other, as BUILD_SETTINGS says.
-    Returns (commit, scratch folder, the two folders, the two results of build)."""
+    build(folder, umask, zone, locale) in each, side by side, as BUILD_SETTINGS says (a build
+    that leans on the other's files or on the order would show in their bytes). Returns
+    (commit, scratch folder, the two folders, the two results of build)."""
     scratch = tempfile.mkdtemp(prefix=prefix)
     test.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
     commit = the_commit()
     folders = [os.path.join(scratch, *where) for where, *_ in BUILD_SETTINGS]
     for folder in folders:
         clone(commit, folder)
-    results = [build(folder, *how) for folder, (_, *how) in zip(folders, BUILD_SETTINGS)]
+    with ThreadPoolExecutor(len(folders)) as pool:
+        running = [pool.submit(build, folder, *how)
+                   for folder, (_, *how) in zip(folders, BUILD_SETTINGS)]
+        results = [r.result() for r in running]
     return commit, scratch, folders, results
