@@ -107,14 +107,12 @@ def why_not_here():
     return None
 
 
-def linux_main(downloads=True):
-    """Runs the module's tests, or skips them (with the reason) where they cannot run here.
-    downloads=False: the module builds its own and needs none of linux_package's."""
+def linux_main():
     reason = why_not_here()
     if reason:
         print(f"skipped: {reason}", flush=True)
         sys.exit(SKIPPED)
-    for path in (TARBALL, DEB) if downloads else ():
+    for path in (TARBALL, DEB):
         if not os.path.isfile(path):
             raise AssertionError(f"{path} is missing: the linux_package test makes it "
                                  "(scripts/package)")

@@ -66,4 +66,4 @@ class ReproducibleLinux(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    linux_main(downloads=False)
+    linux_main()

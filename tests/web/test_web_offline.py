@@ -146,9 +146,13 @@ class Offline(unittest.TestCase):
         state = {}
 
         def holds():
+            state.clear()
             state.update(self.worker(page))
             return condition(state)
-        wait_until(holds, what, 120)
+        try:
+            wait_until(holds, what, 120)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the last state seen: {state}") from None
         return state
 
     def wait_kept(self, page, folder):
